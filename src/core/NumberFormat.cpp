@@ -1,0 +1,139 @@
+#include "NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+QString toChars(auto value) {
+    char buf[64];
+    // Plain notation for the values a thermometer program meets; scientific only far outside them.
+    const double a = std::fabs(static_cast<double>(value));
+    const auto fmt = (a == 0.0 || (a >= 1e-5 && a < 1e15)) ? std::chars_format::fixed : std::chars_format::general;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, fmt);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString localise(QString text, const QLocale& locale) {
+    const QString dp = locale.decimalPoint();
+    if (dp != QLatin1String("."))
+        text.replace(QLatin1Char('.'), dp);
+    return text;
+}
+
+} // namespace
+
+NumberFormat NumberFormat::withDecimals(int decimals) {
+    NumberFormat f;
+    f.m_decimals = qBound(0, decimals, 4);
+    return f;
+}
+
+NumberFormat NumberFormat::fromPattern(const QString& pattern) {
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    return withDecimals(dot < 0 ? 0 : static_cast<int>(pattern.size() - dot - 1));
+}
+
+QString NumberFormat::pattern() const {
+    QString p = QStringLiteral("##0");
+    if (m_decimals > 0)
+        p += QLatin1Char('.') + QString(m_decimals, QLatin1Char('0'));
+    return p;
+}
+
+QString NumberFormat::format(float value, const QLocale& locale) const {
+    if (!std::isfinite(value))
+        return localise(toChars(value), locale);
+    return localise(Numbers::roundDecimalText(toChars(value), m_decimals), locale);
+}
+
+QString NumberFormat::format(double value, const QLocale& locale) const {
+    if (!std::isfinite(value))
+        return localise(toChars(value), locale);
+    return localise(Numbers::roundDecimalText(toChars(value), m_decimals), locale);
+}
+
+float NumberFormat::round(float value) const {
+    if (!std::isfinite(value))
+        return value;
+    const QString text = Numbers::roundDecimalText(toChars(value), m_decimals);
+    return text.toFloat();
+}
+
+namespace Numbers {
+
+QString floatText(float value, const QLocale& locale) {
+    return localise(toChars(value), locale);
+}
+
+QString doubleText(double value, const QLocale& locale) {
+    return localise(toChars(value), locale);
+}
+
+QString roundDecimalText(const QString& decimalText, int decimals) {
+    QString s = decimalText;
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        s.remove(0, 1);
+    }
+    if (s.contains(QLatin1Char('e')) || s.contains(QLatin1Char('E'))) {
+        // Out of the plain range: let the C library round, it is beyond what a thermometer shows.
+        const double v = s.toDouble();
+        s = QString::number(v, 'f', decimals);
+        return negative ? QLatin1Char('-') + s : s;
+    }
+    qsizetype dot = s.indexOf(QLatin1Char('.'));
+    QString intPart = dot < 0 ? s : s.left(dot);
+    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
+    if (intPart.isEmpty())
+        intPart = QStringLiteral("0");
+    bool roundUp = frac.size() > decimals && frac.at(decimals) >= QLatin1Char('5');
+    frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    QString digits = intPart + frac;
+    if (roundUp) {
+        qsizetype i = digits.size() - 1;
+        while (i >= 0) {
+            if (digits[i] == QLatin1Char('9')) {
+                digits[i] = QLatin1Char('0');
+                --i;
+            } else {
+                digits[i] = QChar(digits[i].unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+    }
+    QString whole = digits.left(digits.size() - decimals);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    QString result = whole;
+    if (decimals > 0)
+        result += QLatin1Char('.') + digits.right(decimals);
+    // A value that rounds to zero is shown without a sign.
+    bool allZero = true;
+    for (QChar c : digits)
+        allZero = allZero && c == QLatin1Char('0');
+    return (negative && !allZero) ? QLatin1Char('-') + result : result;
+}
+
+bool parseFloat(const QString& text, const QLocale& locale, float& out) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    QLocale strict = locale;
+    strict.setNumberOptions(QLocale::RejectGroupSeparator);
+    float v = strict.toFloat(t, &ok);
+    if (!ok)
+        v = QLocale::c().toFloat(t, &ok);
+    if (!ok) {
+        QString swapped = t;
+        swapped.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = QLocale::c().toFloat(swapped, &ok);
+    }
+    if (ok)
+        out = v;
+    return ok;
+}
+
+} // namespace Numbers

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DeviceRecord.h"
+#include "ObjectRecord.h"
+
+#include <vector>
+
+// Element 0 of each table is the template for new entries; devices are 1..N, objects 1..M, and element 1 of
+// the objects is the built-in object of stand-alone devices.
+using DeviceTable = std::vector<DeviceRecord>;
+using ObjectTable = std::vector<ObjectRecord>;
+
+namespace Tables {
+
+inline int lastIndex(const DeviceTable& t) {
+    return static_cast<int>(t.size()) - 1;
+}
+inline int lastIndex(const ObjectTable& t) {
+    return static_cast<int>(t.size()) - 1;
+}
+
+QString standaloneObjectName();
+
+DeviceTable defaultDevices(const QString& programFolder);
+// Elements 0 (the template, "Default") and 1 (stand-alone devices).
+ObjectTable defaultObjects(const QString& programFolder);
+
+// Rebuilds every object's Devices list and DeviceCount from the devices' ObjectIndex.
+void rebuildDeviceLists(const DeviceTable& devices, ObjectTable& objects);
+
+} // namespace Tables

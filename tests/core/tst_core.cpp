@@ -1,0 +1,403 @@
+#include "ByteReader.h"
+#include "ByteWriter.h"
+#include "Cp1251.h"
+#include "DeviceRecord.h"
+#include "NumberFormat.h"
+#include "ObjectRecord.h"
+#include "Options.h"
+#include "ProgramFolder.h"
+#include "SettingsStore.h"
+#include "Tables.h"
+#include "TempHome.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+class TestCore : public QObject {
+    Q_OBJECT
+private slots:
+    void cp1251RoundTrip();
+    void fixedTextCutsAndTrims();
+    void deviceRecordStoredLayout();
+    void deviceRecordSparesRoundTrip();
+    void objectRecordDeviceBlock_data();
+    void objectRecordDeviceBlock();
+    void objectRecordHugeCountDoesNotAllocate();
+    void truncatedReadZeroFills();
+    void numberFormat_data();
+    void numberFormat();
+    void floatText_data();
+    void floatText();
+    void optionsEmptyStoreDefaults();
+    void optionsCommandLineDefaults();
+    void optionsBadValuesFallBack_data();
+    void optionsBadValuesFallBack();
+    void optionsStoreRoundTrip();
+    void programFolderOrder();
+    void rebuildDeviceLists();
+};
+
+void TestCore::cp1251RoundTrip() {
+    const QString text = QStringLiteral("Самостоятельные устройства °Ёё№");
+    const QByteArray bytes = Cp1251::encode(text);
+    QCOMPARE(bytes.size(), text.size());
+    QCOMPARE(static_cast<unsigned char>(bytes.at(bytes.indexOf('\xB0'))), 0xB0);
+    QCOMPARE(Cp1251::decode(bytes), text);
+    QCOMPARE(Cp1251::encode(QStringLiteral("€✓")), QByteArray("\x88?"));
+}
+
+void TestCore::fixedTextCutsAndTrims() {
+    FixedText<30> name;
+    name.setText(QString(31, QLatin1Char('x')) + QStringLiteral("yz"));
+    QCOMPARE(name.text(), QString(30, QLatin1Char('x')));
+    name.setText(QStringLiteral("  Склад  "));
+    QCOMPARE(name.text(), QStringLiteral("Склад"));
+    QCOMPARE(name.raw[29], ' ');
+    FixedText<8> raw;
+    std::memcpy(raw.raw.data(), "ab\0cdefg", 8);
+    QCOMPARE(raw.text(), QStringLiteral("ab"));
+}
+
+// Builds a device record by stored offsets, independently of DeviceRecord::write.
+static QByteArray deviceFixture() {
+    QByteArray b(DeviceRecord::StoredSize, '\0');
+    auto put16 = [&](int off, qint16 v) {
+        b[off] = char(v & 0xFF);
+        b[off + 1] = char((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](int off, qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[off + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    auto putF = [&](int off, float f) {
+        qint32 bits;
+        std::memcpy(&bits, &f, 4);
+        put32(off, bits);
+    };
+    auto putText = [&](int off, int n, const QByteArray& t) {
+        for (int i = 0; i < n; ++i)
+            b[off + i] = i < t.size() ? t[i] : ' ';
+    };
+    const int rom[8] = {0x28, 0xAC, 0x0F, 0x6A, 0x03, 0x00, 0x00, 0x3F};
+    for (int i = 0; i < 8; ++i)
+        put16(2 * i, qint16(rom[i]));
+    putText(18, 30, Cp1251::encode(QStringLiteral("Подвал")));
+    putF(48, -10.5f);
+    putF(52, 30.25f);
+    putF(56, 20.0f);
+    putF(60, 80.0f);
+    put16(64, -1);
+    putText(74, 255, "/usr/bin/notify low");
+    putText(584, 255, "spare one \x01\x02");
+    putText(1357, 255, QByteArray("odd\0pad", 7));
+    put16(2632, -1);
+    put16(2638, 7);
+    put16(2642, -1);
+    put16(2646, 0x1234);
+    put32(2648, 0x00FF8040);
+    putF(2652, -0.5f);
+    put16(2658, 3);
+    putF(2660, 21.5f);
+    put16(2668, 2);
+    put16(2680, -1);
+    put32(2682, 888);
+    put32(2686, 632);
+    b[2690] = 3;
+    b[2694] = 1;
+    b[2698] = 1;
+    b[2701] = 1;
+    return b;
+}
+
+void TestCore::deviceRecordStoredLayout() {
+    const QByteArray fixture = deviceFixture();
+    ByteReader in(fixture);
+    DeviceRecord d;
+    d.read(in);
+    QCOMPARE(in.pos(), qsizetype(DeviceRecord::StoredSize));
+    QVERIFY(!in.overrun());
+    QCOMPARE(d.romHex(), QStringLiteral("28AC0F6A0300003F"));
+    QCOMPARE(d.Name.text(), QStringLiteral("Подвал"));
+    QCOMPARE(d.TempMin, -10.5f);
+    QCOMPARE(d.TempMax, 30.25f);
+    QVERIFY(d.RunPrograms);
+    QCOMPARE(d.ProgPathTempMin.text(), QStringLiteral("/usr/bin/notify low"));
+    QVERIFY(d.SoundAlarm);
+    QCOMPARE(d.SpareFlag, qint16(7));
+    QVERIFY(d.Enabled);
+    QCOMPARE(d.GraphColor, 0x00FF8040);
+    QCOMPARE(d.Correction, -0.5f);
+    QCOMPARE(d.PairDevice, qint16(3));
+    QCOMPARE(d.Temperature, 21.5f);
+    QCOMPARE(d.ObjectIndex, qint16(2));
+    QVERIFY(d.LptControl);
+    QCOMPARE(d.LptPortHum, 632);
+    QCOMPARE(int(d.LptChannel[0]), 3);
+    QCOMPARE(int(d.LptAction[0]), 1);
+    QCOMPARE(int(d.LptNormal[3]), 1);
+}
+
+void TestCore::deviceRecordSparesRoundTrip() {
+    const QByteArray fixture = deviceFixture();
+    ByteReader in(fixture);
+    DeviceRecord d;
+    d.read(in);
+    ByteWriter out;
+    d.write(out);
+    QCOMPARE(out.size(), qsizetype(DeviceRecord::StoredSize));
+    QCOMPARE(out.data(), fixture);
+
+    // The template as the program writes it.
+    const DeviceRecord t = DeviceRecord::makeTemplate(QStringLiteral("/opt/orvalis"));
+    QCOMPARE(t.WavPathHumMax.text(), QStringLiteral("/opt/orvalis/Sounds/Alarm0.Wav"));
+    QCOMPARE(t.ObjectIndex, qint16(1));
+    QCOMPARE(t.LptAction, (std::array<quint8, 4>{2, 2, 2, 2}));
+    QCOMPARE(t.Temperature, -500.0f);
+}
+
+void TestCore::objectRecordDeviceBlock_data() {
+    QTest::addColumn<QList<qint16>>("devices");
+    QTest::addColumn<int>("storedSize");
+    QTest::newRow("three devices") << QList<qint16>{0, 1, 4, 7} << 1124;
+    QTest::newRow("built, no devices") << QList<qint16>{0} << 1118;
+    QTest::newRow("never built") << QList<qint16>{} << 1108;
+}
+
+void TestCore::objectRecordDeviceBlock() {
+    QFETCH(QList<qint16>, devices);
+    QFETCH(int, storedSize);
+    ObjectRecord o = ObjectRecord::makeTemplate(QStringLiteral("/x"));
+    o.Devices = devices;
+    o.DeviceCount = qint16(qMax<qsizetype>(0, devices.size() - 1));
+    o.LogHumidity = true;
+    o.Spare2 = -77;
+    ByteWriter out;
+    o.write(out);
+    QCOMPARE(out.size(), qsizetype(storedSize));
+    QCOMPARE(o.storedSize(), qsizetype(storedSize));
+    // DeviceCount right after the block: for an empty list right after the 2-byte dimension count.
+    const qsizetype countAt = storedSize - 10;
+    QCOMPARE(qint16(quint8(out.data()[countAt]) | (quint8(out.data()[countAt + 1]) << 8)), o.DeviceCount);
+
+    ByteReader in(out.data());
+    ObjectRecord back;
+    back.read(in);
+    QCOMPARE(in.pos(), qsizetype(storedSize));
+    QCOMPARE(back, o);
+}
+
+void TestCore::objectRecordHugeCountDoesNotAllocate() {
+    ByteWriter w;
+    w.bytes(QByteArray(1096, '\0'));
+    w.int16(1);
+    w.int32(0x7FFFFFFF); // announces two billion elements
+    w.int32(0);
+    w.int16(0);
+    w.int16(5);
+    ByteReader in(w.data());
+    ObjectRecord o;
+    o.read(in);
+    QVERIFY(o.Devices.size() <= 2);
+    QVERIFY(in.overrun());
+}
+
+void TestCore::truncatedReadZeroFills() {
+    const QByteArray part = deviceFixture().left(30);
+    ByteReader in(part);
+    DeviceRecord d;
+    d.Enabled = true;
+    d.read(in);
+    QVERIFY(in.overrun());
+    QCOMPARE(d.Rom[0], qint16(0x28));
+    QVERIFY(!d.Enabled);
+    QCOMPARE(d.TempMin, 0.0f);
+}
+
+void TestCore::numberFormat_data() {
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("asFloat");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("4 dec") << 4 << 25.0625 << true << "25.0625";
+    QTest::newRow("1 dec half up") << 1 << 21.25 << true << "21.3";
+    QTest::newRow("1 dec half away negative") << 1 << -21.25 << true << "-21.3";
+    QTest::newRow("0 dec") << 0 << 24.5 << true << "25";
+    QTest::newRow("0 dec negative") << 0 << -0.5 << true << "-1";
+    QTest::newRow("leading zero") << 2 << 0.125 << true << "0.13";
+    QTest::newRow("float seen as decimal") << 2 << 2.675 << true << "2.68";
+    QTest::newRow("carry") << 2 << 9.995 << false << "10.00";
+    QTest::newRow("pads decimals") << 3 << 85.0 << true << "85.000";
+    QTest::newRow("rounds to zero without sign") << 1 << -0.04 << true << "0.0";
+    QTest::newRow("code") << 4 << -502.0 << true << "-502.0000";
+}
+
+void TestCore::numberFormat() {
+    QFETCH(int, decimals);
+    QFETCH(double, value);
+    QFETCH(bool, asFloat);
+    QFETCH(QString, expected);
+    const NumberFormat f = NumberFormat::withDecimals(decimals);
+    const QString text = asFloat ? f.format(float(value), QLocale::c()) : f.format(value, QLocale::c());
+    QCOMPARE(text, expected);
+    QCOMPARE(NumberFormat::fromPattern(f.pattern()), f);
+    // The locale's separator.
+    QCOMPARE(f.format(float(value), QLocale(QLocale::Russian)), QString(expected).replace('.', ','));
+}
+
+void TestCore::floatText_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("half") << 23.5f << "23.5";
+    QTest::newRow("sixteenth") << -0.0625f << "-0.0625";
+    QTest::newRow("whole") << 21.0f << "21";
+    QTest::newRow("limit") << -55.0f << "-55";
+    QTest::newRow("not exact in binary") << 0.1f << "0.1";
+    QTest::newRow("seven digits") << 1234.567f << "1234.567";
+    QTest::newRow("zero") << 0.0f << "0";
+}
+
+void TestCore::floatText() {
+    QFETCH(float, value);
+    QFETCH(QString, expected);
+    QCOMPARE(Numbers::floatText(value, QLocale::c()), expected);
+    QCOMPARE(Numbers::floatText(value, QLocale(QLocale::Russian)), QString(expected).replace('.', ','));
+}
+
+void TestCore::optionsEmptyStoreDefaults() {
+    MemorySettingsStore store;
+    const Options o = Options::load(store, QStringLiteral("/prog"), QLocale::c());
+    QCOMPARE(o.numberFormat.pattern(), QStringLiteral("##0.0000"));
+    QCOMPARE(o.Port, qint16(1));
+    QCOMPARE(o.ConvertTime, qint16(750));
+    QCOMPARE(o.UpdateInterval, 5.0f);
+    QCOMPARE(o.LogFileDir, QStringLiteral("/prog/Logs/"));
+    QCOMPARE(o.RdErrorSndAlarmSnd, QStringLiteral("/prog/Sounds/Electr.Wav"));
+    QCOMPARE(o.TrayIconBackColor, 8323072);
+    QVERIFY(!o.RdErrorSndContPlay);
+    QVERIFY(o.PortDevice.isEmpty());
+}
+
+void TestCore::optionsCommandLineDefaults() {
+    const Options o = Options::commandLineDefaults(QStringLiteral("/prog"));
+    QCOMPARE(o.numberFormat.pattern(), QStringLiteral("##0.0"));
+    QVERIFY(o.RdErrorSndContPlay);
+    QCOMPARE(o.SaveLog, false);
+}
+
+void TestCore::optionsBadValuesFallBack_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // the value as stored afterwards
+    QTest::newRow("letters in Port") << "Port"
+                                     << "COM"
+                                     << "1";
+    QTest::newRow("Port out of int16") << "Port"
+                                       << "70000"
+                                       << "1";
+    QTest::newRow("good Port") << "Port"
+                               << "3"
+                               << "3";
+    QTest::newRow("flag True") << "FastMode"
+                               << "True"
+                               << "True";
+    QTest::newRow("flag lower case") << "FastMode"
+                                     << "true"
+                                     << "True";
+    QTest::newRow("flag number") << "FastMode"
+                                 << "-1"
+                                 << "True";
+    QTest::newRow("flag zero") << "SndEnabled"
+                               << "0"
+                               << "False";
+    QTest::newRow("flag garbage") << "SndEnabled"
+                                  << "maybe"
+                                  << "True";
+    QTest::newRow("float comma") << "UpdateInterval"
+                                 << "2,5"
+                                 << "2.5";
+    QTest::newRow("float dot") << "UpdateInterval"
+                               << "0.5"
+                               << "0.5";
+    QTest::newRow("float garbage") << "UpdateInterval"
+                                   << "soon"
+                                   << "5";
+    QTest::newRow("uint8 negative") << "LogSaveMethod"
+                                    << "-1"
+                                    << "1";
+    QTest::newRow("roundTo 2") << "sRoundTo"
+                               << "2"
+                               << "2";
+    QTest::newRow("roundTo 5") << "sRoundTo"
+                               << "5"
+                               << "4";
+    QTest::newRow("roundTo text") << "sRoundTo"
+                                  << "two"
+                                  << "4";
+    QTest::newRow("long sound path cut") << "RdErrorSndAlarmSnd" << QString(300, 'a') << QString(255, 'a');
+}
+
+void TestCore::optionsBadValuesFallBack() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    MemorySettingsStore store;
+    store.setValue(QStringLiteral("Options"), key, text);
+    const Options o = Options::load(store, QStringLiteral("/prog"), QLocale::c());
+    const OptionKeys::Entry* e = OptionKeys::find(key);
+    QVERIFY(e);
+    QCOMPARE(OptionKeys::toText(o, *e, QLocale::c()), expected);
+    if (key == QLatin1String("sRoundTo"))
+        QCOMPARE(o.numberFormat.decimals(), expected.toInt());
+}
+
+void TestCore::optionsStoreRoundTrip() {
+    Options o = Options::defaults(QStringLiteral("/prog"));
+    o.Port = 4;
+    o.UpdateInterval = 2.5f;
+    o.FastMode = true;
+    o.LogDataSeparator = QStringLiteral("\t");
+    o.setRoundTo(2);
+    o.ShowToolBar = false;
+    MemorySettingsStore store;
+    o.store(store, QLocale(QLocale::Russian));
+    QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("UpdateInterval")), QStringLiteral("2,5"));
+    QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("FastMode")), QStringLiteral("True"));
+    // View toggles and ShowGraphT are not the settings dialog's to write.
+    QVERIFY(!store.value(QStringLiteral("Options"), QStringLiteral("ShowToolBar")));
+    QVERIFY(!store.value(QStringLiteral("Options"), QStringLiteral("ShowGraphT")));
+    o.storeViewOptions(store);
+    QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("ShowToolBar")), QStringLiteral("False"));
+    QCOMPARE(Options::load(store, QStringLiteral("/prog"), QLocale(QLocale::Russian)), o);
+}
+
+void TestCore::programFolderOrder() {
+    TempHome portable;
+    portable.write(QStringLiteral("devices.dat"), "x");
+    ProgramFolder::Sources s{QStringLiteral("/a"), QStringLiteral("/b"), portable.path(), QStringLiteral("/d")};
+    QCOMPARE(ProgramFolder::resolve(s), QStringLiteral("/a"));
+    s.homeArgument.clear();
+    QCOMPARE(ProgramFolder::resolve(s), QStringLiteral("/b"));
+    s.environment.clear();
+    QCOMPARE(ProgramFolder::resolve(s), portable.path());
+    s.executableDir = QStringLiteral("/nonexistent");
+    QCOMPARE(ProgramFolder::resolve(s), QStringLiteral("/d"));
+}
+
+void TestCore::rebuildDeviceLists() {
+    DeviceTable devices = Tables::defaultDevices(QStringLiteral("/p"));
+    ObjectTable objects = Tables::defaultObjects(QStringLiteral("/p"));
+    objects.push_back(objects[0]);
+    for (int o : {2, 1, 2, 9}) {
+        devices.push_back(devices[0]);
+        devices.back().ObjectIndex = qint16(o);
+    }
+    Tables::rebuildDeviceLists(devices, objects);
+    QCOMPARE(objects[1].Devices, (QList<qint16>{0, 2}));
+    QCOMPARE(objects[2].Devices, (QList<qint16>{0, 1, 3}));
+    QCOMPARE(objects[2].DeviceCount, qint16(2));
+    QCOMPARE(objects[1].Name.text(), QStringLiteral("Самостоятельные устройства"));
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"
