@@ -1,0 +1,3 @@
+#include "LoggingLog.h"
+
+Q_LOGGING_CATEGORY(lcLogging, "orvalis.logging")
