@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ProgramHost.h"
+#include "Tables.h"
+
+#include <QDateTime>
+#include <QStringListModel>
+
+struct Options;
+
+// The program's side of the main window: it ties the window to the settings file, the engine and the logs.
+class AppHost : public ProgramHost {
+public:
+    AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder);
+
+    void attachView(EngineView* view) override { m_view = view; }
+    void loadDeviceSettings() override;
+    void saveDeviceSettings() override;
+    void initializing() override;
+    void endSession() override;
+    bool monitoringOn() const override { return m_monitoringOn; }
+    void setMonitoringOn(bool on) override { m_monitoringOn = on; }
+    void setClosing(bool closing) override { m_closing = closing; }
+    void startPass() override;
+    void stopWatchdog() override;
+    void stopSound() override;
+    void checkDeviceAlarms(int device) override;
+    void checkObjectAlarms(int object) override;
+    void stampNow() override;
+    void updateLog(const QString& event) override;
+    void writeDataLog(const QString& event) override;
+    QAbstractItemModel* eventListModel() override { return &m_events; }
+
+private:
+    Options& m_options;
+    DeviceTable& m_devices;
+    ObjectTable& m_objects;
+    QString m_programFolder;
+    EngineView* m_view = nullptr;
+    bool m_monitoringOn = false;
+    bool m_closing = false;
+    QDateTime m_stamp;
+    QStringListModel m_events;
+};

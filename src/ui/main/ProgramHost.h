@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class EngineView;
+class QAbstractItemModel;
+
+// What the main window asks of the rest of the program: the device settings file, the adapter session and the
+// measurement cycle, the alarm sounds and the logs. The program wires the real parts; tests use a recorder.
+// Every call comes on the UI thread.
+class ProgramHost {
+public:
+    virtual ~ProgramHost() = default;
+
+    // The window that shows what the engine writes; nullptr detaches it before the window goes.
+    virtual void attachView(EngineView* view) = 0;
+
+    // devices.dat of the program folder into and out of the tables.
+    virtual void loadDeviceSettings() = 0;
+    virtual void saveDeviceSettings() = 0;
+
+    // Adapter session (Initializing) and its end.
+    virtual void initializing() = 0;
+    virtual void endSession() = 0;
+
+    virtual bool monitoringOn() const = 0;
+    virtual void setMonitoringOn(bool on) = 0;
+    virtual void setClosing(bool closing) = 0;
+    // Begins a polling pass (StartPass).
+    virtual void startPass() = 0;
+    // Stops the wait between passes (TimerWatchdog).
+    virtual void stopWatchdog() = 0;
+
+    // Stops any alarm sound that plays.
+    virtual void stopSound() = 0;
+    // Re-checks the alarms of one record after an edit of its row.
+    virtual void checkDeviceAlarms(int device) = 0;
+    virtual void checkObjectAlarms(int object) = 0;
+
+    // StampDate and StampTime = now.
+    virtual void stampNow() = 0;
+    // A line in the session event list (UpdateLog).
+    virtual void updateLog(const QString& event) = 0;
+    // A data-log event line ("Load", "Start", "Stop", "Unload").
+    virtual void writeDataLog(const QString& event) = 0;
+    // The event list the window shows in List1; owned by the host.
+    virtual QAbstractItemModel* eventListModel() = 0;
+};

@@ -1,0 +1,154 @@
+#include "StatusStrip.h"
+
+#include "NumberFormat.h"
+#include "Options.h"
+#include "Pictures.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int StripHeight = 22;
+
+QString adapterText(const Options& o, const QString& previous)
+{
+    switch (o.PortType) {
+    case 1:
+        return QStringLiteral("DS9097E на Com ") + QString::number(o.Port);
+    case 5:
+        return QStringLiteral("DS9097U на Com ") + QString::number(o.Port);
+    case 6:
+        return QStringLiteral("DS9490 на USB");
+    case 100:
+        // Our simulated line has no adapter of its own; name it so the user knows no hardware is read.
+        return QStringLiteral("Имитатор линии 1-Wire");
+    default:
+        return previous;
+    }
+}
+
+} // namespace
+
+StatusStrip::StatusStrip(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StatusBar1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_panels[6].width = 17;
+}
+
+QSize StatusStrip::sizeHint() const
+{
+    return {400, StripHeight};
+}
+
+void StatusStrip::setAllPanelsOn()
+{
+    for (Panel& p : m_panels)
+        p.on = true;
+}
+
+void StatusStrip::setWindowNormal(bool normal)
+{
+    if (m_windowNormal == normal)
+        return;
+    m_windowNormal = normal;
+    PaintStatusBar();
+}
+
+void StatusStrip::UpdateStatusBar(const Options& o, bool monitoringOn)
+{
+    if (!monitoringOn)
+        m_lampColour.clear();
+    m_panels[1].text = adapterText(o, m_panels[1].text);
+    m_panels[2].text = QStringLiteral("Время конвертирования: ") + QString::number(o.ConvertTime) + QStringLiteral(" uS.");
+    m_panels[3].text = QStringLiteral("Интервал опроса: ") + Numbers::floatText(o.UpdateInterval) + QStringLiteral(" сек.");
+    m_panels[4].text = QStringLiteral("Высокое разрешение");
+    m_panels[4].on = o.HighRes;
+    m_panels[5].text = QStringLiteral("Звук");
+    m_panels[5].on = o.SndEnabled;
+    m_panels[6].width = 17;
+    const QFontMetricsF fm(font());
+    for (int i = 6; i >= 2; --i) {
+        Panel& p = m_panels[static_cast<std::size_t>(i - 1)];
+        p.width = static_cast<int>(std::lround(fm.horizontalAdvance(p.text))) + 10;
+    }
+    PaintStatusBar();
+}
+
+void StatusStrip::PaintStatusBar()
+{
+    layoutPanels();
+    update();
+}
+
+void StatusStrip::SetLamp(const QString& colour)
+{
+    m_lampColour = colour;
+    update();
+}
+
+void StatusStrip::layoutPanels()
+{
+    const int sw = width();
+    m_panels[6].left = sw - 35;
+    for (int i = 7; i > 2; --i) {
+        Panel& prev = m_panels[static_cast<std::size_t>(i - 2)];
+        prev.left = m_panels[static_cast<std::size_t>(i - 1)].left - prev.width - 3;
+    }
+    m_panels[0].left = 0;
+    m_panels[0].width = m_panels[1].left - 3;
+}
+
+void StatusStrip::paintEvent(QPaintEvent*)
+{
+    layoutPanels();
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const QColor highlight = pal.color(QPalette::Light);
+    const QColor workspace = pal.color(QPalette::Mid);
+    const QColor buttonText = pal.color(QPalette::ButtonText);
+    const QColor greyText = pal.color(QPalette::Disabled, QPalette::ButtonText);
+    p.fillRect(rect(), pal.color(QPalette::Window));
+    const int sw = width();
+
+    if (m_windowNormal) {
+        const int ks[] = {13, 12, 11, 9, 8, 7, 5, 4, 3};
+        for (int n = 0; n < 9; ++n) {
+            const int k = ks[n];
+            p.setPen(n % 3 == 0 ? highlight : workspace);
+            p.drawLine(sw - k, 18, sw - 1, 19 - k);
+        }
+    }
+
+    auto frame = [&](const Panel& panel) {
+        const int l = panel.left;
+        const int w = panel.width;
+        p.setPen(workspace);
+        p.drawLine(l, 2, l + w, 2);
+        p.drawLine(l, 18, l, 2);
+        p.setPen(highlight);
+        p.drawLine(l, 19, l + w, 19);
+        p.drawLine(l + w, 19, l + w, 1);
+    };
+    const QFontMetrics fm(font());
+    for (int i = 7; i >= 2; --i) {
+        frame(m_panels[static_cast<std::size_t>(i - 1)]);
+        if (i > 2) {
+            const Panel& text = m_panels[static_cast<std::size_t>(i - 2)];
+            p.setPen(text.on ? buttonText : greyText);
+            p.drawText(QRect(text.left + 5, 4, std::max(0, text.width - 5), fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                       text.text);
+        }
+    }
+    frame(m_panels[0]);
+
+    Pictures::Lamp state = Pictures::Lamp::Out;
+    if (m_lampColour == QLatin1String("Green"))
+        state = Pictures::Lamp::Green;
+    else if (m_lampColour == QLatin1String("Red"))
+        state = Pictures::Lamp::Red;
+    p.drawPixmap(sw - 32, 5, Pictures::lamp(state));
+}

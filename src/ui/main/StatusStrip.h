@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+struct Options;
+
+// StatusBar1: the owner-drawn strip at the bottom of the main window. Panels 1..7 from left to right; panel 7
+// holds the status lamp. Lives on the UI thread.
+class StatusStrip : public QWidget {
+    Q_OBJECT
+public:
+    struct Panel {
+        int width = 0;
+        QString text;
+        int left = 0;
+        bool on = true;
+    };
+    static constexpr int PanelCount = 7;
+
+    explicit StatusStrip(QWidget* parent = nullptr);
+
+    // Texts and widths from the options; the lamp goes out when monitoring is off.
+    void UpdateStatusBar(const Options& options, bool monitoringOn);
+    void PaintStatusBar();
+    // "Green", "Red"; anything else puts the lamp out.
+    void SetLamp(const QString& colour);
+    QString lampColour() const { return m_lampColour; }
+
+    // The size grip is drawn only while the window is in its normal state.
+    void setWindowNormal(bool normal);
+    bool sizeGripShown() const { return m_windowNormal; }
+
+    const Panel& panel(int i) const { return m_panels.at(i - 1); }
+    void setAllPanelsOn();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void layoutPanels();
+
+    std::array<Panel, PanelCount> m_panels{};
+    QString m_lampColour;
+    bool m_windowNormal = true;
+};
