@@ -408,8 +408,16 @@ void MainWindow::Form_Resize()
         m_chart->update();
     }
     m_savedWindowState = windowStateCode();
-    if (minimised && hasTrayIcon())
-        hide();
+    if (minimised && hasTrayIcon()) {
+        // Qt shows the window again right after a minimise; hide it once that is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (windowState() & Qt::WindowMinimized)
+                    hide();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::restoreAndRaise()
