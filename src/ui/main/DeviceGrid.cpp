@@ -117,6 +117,12 @@ DeviceGrid::DeviceGrid(DeviceTable& devices, ObjectTable& objects, SettingsStore
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setWordWrap(false);
+    // The column widths are set in twips for a small dialog font; a larger one would cut most texts.
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
+    horizontalHeader()->setFont(small);
+    setTextElideMode(Qt::ElideNone);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

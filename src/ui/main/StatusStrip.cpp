@@ -36,6 +36,9 @@ StatusStrip::StatusStrip(QWidget* parent)
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont small = font();
+    small.setPointSizeF(8);
+    setFont(small);
     m_panels[6].width = 17;
 }
 
