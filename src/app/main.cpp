@@ -43,6 +43,7 @@ int main(int argc, char* argv[])
     AppHost host(options, devices, objects, programFolder);
     MainWindow window({options, devices, objects, store, host, dialogs});
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
+    QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.load();
     return QApplication::exec();
 }

@@ -94,8 +94,13 @@ void MainWindowTest::loadSequence()
     menuItem(w, "mnuHlpAbout")->trigger();
     menuItem(w, "mnuHlpContents")->trigger();
     menuItem(w, "mnuHlpSearchForHelpOn")->trigger();
+    QTest::mouseDClick(w.chart(), Qt::LeftButton);
     QCOMPARE(f.dialogs.opened,
-             (QStringList{"graph", "objects ", "settings", "about", "help contents", "help search"}));
+             (QStringList{"graph", "objects ", "settings", "about", "help contents", "help search", "graph"}));
+
+    // The window cannot be made smaller than 620 x 470.
+    w.resize(300, 200);
+    QCOMPARE(w.size(), QSize(620, 470));
 }
 
 void MainWindowTest::startAndStop()
@@ -135,7 +140,9 @@ void MainWindowTest::closeEndsProgram()
     MainWindow& w = f.open();
     QVERIFY(f.host.on);
     f.host.calls.clear();
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
     QVERIFY(w.close());
+    QCOMPARE(unloaded.count(), 1);
     QVERIFY(!f.host.on);
     QVERIFY(f.host.closing);
     QCOMPARE(f.host.calls, (QStringList{"endSession", "stopSound", "save"}));

@@ -68,6 +68,7 @@ void MainWindow::buildWidgets()
     chartPalette.setColor(QPalette::Window, Qt::white);
     chart->setPalette(chartPalette);
     m_chart = chart;
+    m_chart->installEventFilter(this);
 
     m_splitter = new SplitterBar(m_client);
     m_splitter->setObjectName(QStringLiteral("picDivider"));
@@ -434,6 +435,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         Form_Resize();
+    else if (watched == m_chart && event->type() == QEvent::MouseButtonDblClick)
+        openGraphSettings();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -491,6 +494,7 @@ void MainWindow::unload()
     m_host.saveDeviceSettings();
     m_store.sync();
     m_host.attachView(nullptr);
+    emit unloaded();
 }
 
 void MainWindow::setCellText(int row, int column, const QString& text)

@@ -92,6 +92,8 @@ signals:
     void interfaceUpdated(bool startEnabled, bool stopEnabled);
     void trayRepaintRequested();
     void balloonRequested(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs);
+    // The unload sequence ran; the program ends (also when the window was hidden in the tray).
+    void unloaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
