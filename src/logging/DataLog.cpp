@@ -21,8 +21,8 @@ QString folderOf(const QString& logFileDir) {
 
 } // namespace
 
-DataLog::DataLog(const DeviceTable& devices, const ObjectTable& objects, const Options& options,
-                 const LogStamp& stamp, LogFileWriter& writer, NowFunction now, const QLocale& locale)
+DataLog::DataLog(const DeviceTable& devices, const ObjectTable& objects, const Options& options, const LogStamp& stamp,
+                 LogFileWriter& writer, NowFunction now, const QLocale& locale)
     : m_devices(devices)
     , m_objects(objects)
     , m_options(options)

@@ -30,8 +30,8 @@ QString EventList::timeText(const QTime& time, const QLocale& locale) {
 }
 
 void EventList::UpdateLog(const QString& event) {
-    const QString line = DateTimePattern::format(m_stamp.StampDate, QStringLiteral("dd.mm.yy")) +
-                         QStringLiteral("; ") + timeText(m_stamp.StampTime, m_locale) + event;
+    const QString line = DateTimePattern::format(m_stamp.StampDate, QStringLiteral("dd.mm.yy")) + QStringLiteral("; ") +
+                         timeText(m_stamp.StampTime, m_locale) + event;
     while (m_lines.size() >= MaxLines) {
         beginRemoveRows(QModelIndex(), 0, 0);
         m_lines.removeFirst();

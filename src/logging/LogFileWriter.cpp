@@ -66,15 +66,15 @@ void LogFileWriter::retry(std::uint64_t id) {
 }
 
 void LogFileWriter::finishPending() {
+    // Every waiting write has just failed an attempt, so each round begins with the pause.
     while (!m_pending.empty()) {
+        m_scheduler->wait(RetryDelayMs);
         for (std::size_t i = 0; i < m_pending.size();) {
             if (attempt(m_pending[i]) == Outcome::Retry)
                 ++i;
             else
                 m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        if (!m_pending.empty())
-            m_scheduler->wait(RetryDelayMs);
     }
 }
 
