@@ -62,31 +62,43 @@ void TestLogging::trimming() {
 }
 
 void TestLogging::busyFileRetries_data() {
+    QTest::addColumn<bool>("lastValue");
     QTest::addColumn<int>("releaseAt"); // the attempt that finds the file free; 0: never
-    QTest::addColumn<QString>("report");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("never free") << 0
-                                << FileErrorLog::reportText(QStringLiteral("Ошибка записи лог-файла"), EWOULDBLOCK, 20)
-                                << false;
-    QTest::newRow("free at attempt 5") << 5 << QString() << true;
-    QTest::newRow("free at attempt 10") << 10 << QString() << true;
-    QTest::newRow("free at attempt 11") << 11 << FileErrorLog::reportText(QStringLiteral("Запись в лог-файл"), 0, 11)
-                                        << true;
-    QTest::newRow("free at attempt 20") << 20 << FileErrorLog::reportText(QStringLiteral("Запись в лог-файл"), 0, 20)
-                                        << true;
+    QTest::addColumn<QStringList>("reports");
+    const auto report = [](const char* what, std::uint32_t code, int attempt) {
+        return FileErrorLog::reportText(QString::fromUtf8(what), code, static_cast<std::int16_t>(attempt));
+    };
+    QTest::newRow("never free") << false << 0 << QStringList{report("Ошибка записи лог-файла", EWOULDBLOCK, 20)};
+    QTest::newRow("free at attempt 5") << false << 5 << QStringList();
+    QTest::newRow("free at attempt 10") << false << 10 << QStringList();
+    QTest::newRow("free at attempt 11") << false << 11 << QStringList{report("Запись в лог-файл", 0, 11)};
+    QTest::newRow("free at attempt 20") << false << 20 << QStringList{report("Запись в лог-файл", 0, 20)};
+    QTest::newRow("last value never free") << true << 0
+                                           << QStringList{report("Ошибка записи лог-файла LastValues", EWOULDBLOCK, 20),
+                                                          report("Incomplete LOG write LastValues", EWOULDBLOCK, 0)};
+    QTest::newRow("last value free at attempt 12")
+        << true << 12 << QStringList{report("Запись в лог-файл LastValues", 0, 12)};
 }
 
 void TestLogging::busyFileRetries() {
+    QFETCH(bool, lastValue);
     QFETCH(int, releaseAt);
-    QFETCH(QString, report);
-    QFETCH(bool, written);
+    QFETCH(QStringList, reports);
     LogFixture f;
-    QVERIFY(QDir().mkpath(f.options.LogFileDir));
+    const int d = f.addDevice(DeviceRecord::FamilyDS18B20, 23.5f, false);
+    f.devices[static_cast<std::size_t>(d)].SaveLastValue = true;
+    QVERIFY(QDir().mkpath(f.log->lastValues().folder()));
+    const QString path =
+        lastValue ? f.log->lastValues().filePath(f.devices[static_cast<std::size_t>(d)]) : f.dataLogPath();
+    const QByteArray content = lastValue ? QByteArray("23.5") : QByteArray("14.12.25 10:33:00  Load\r\n");
     // Another writer holds the file.
     auto holder = std::make_unique<NativeLogFile>();
-    QCOMPARE(holder->open(f.dataLogPath()), 0u);
+    QCOMPARE(holder->open(path), 0u);
 
-    f.log->WriteDataLog(QStringLiteral("Load"));
+    if (lastValue)
+        f.log->WriteLastValue(d, 23.5f);
+    else
+        f.log->WriteDataLog(QStringLiteral("Load"));
     int attempt = 1;
     while (!f.scheduler->due.isEmpty()) {
         if (++attempt == releaseAt)
@@ -97,13 +109,23 @@ void TestLogging::busyFileRetries() {
     const int expectedAttempts = releaseAt == 0 ? LogFileWriter::MaxAttempts : releaseAt;
     QCOMPARE(attempt, expectedAttempts);
     QCOMPARE(f.scheduler->delays, QList<int>(expectedAttempts - 1, LogFileWriter::RetryDelayMs));
-    QCOMPARE(f.events(), report.isEmpty() ? QStringList() : QStringList{f.eventPrefix() + report});
-    QCOMPARE(f.dataLogBytes(), written ? QByteArray("14.12.25 10:33:00  Load\r\n") : QByteArray());
+    QStringList expectedEvents;
+    for (const QString& r : reports)
+        expectedEvents << f.eventPrefix() + r;
+    QCOMPARE(f.events(), expectedEvents);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), releaseAt == 0 ? QByteArray() : content);
 
     // The next call starts afresh.
     holder.reset();
-    f.log->WriteDataLog(QStringLiteral("Stop"));
-    QVERIFY(f.dataLogBytes().endsWith("Stop\r\n"));
+    if (lastValue)
+        f.log->WriteLastValue(d, 23.5f);
+    else
+        f.log->WriteDataLog(QStringLiteral("Load"));
+    QVERIFY(f.scheduler->due.isEmpty());
+    file.seek(0);
+    QVERIFY(file.readAll().endsWith(content));
 }
 
 void TestLogging::busyFileKeepsOrderAndNewestValue() {
