@@ -62,19 +62,15 @@ void LogFileWriter::retry(std::uint64_t id) {
         m_scheduler->callLater(RetryDelayMs, [this, id] { retry(id); });
         return;
     }
-    m_pending.erase(std::find_if(m_pending.begin(), m_pending.end(), [id](const Pending& p) { return p.id == id; }));
+    m_pending.erase(it);
 }
 
 void LogFileWriter::finishPending() {
     // Every waiting write has just failed an attempt, so each round begins with the pause.
     while (!m_pending.empty()) {
         m_scheduler->wait(RetryDelayMs);
-        for (std::size_t i = 0; i < m_pending.size();) {
-            if (attempt(m_pending[i]) == Outcome::Retry)
-                ++i;
-            else
-                m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        for (auto it = m_pending.begin(); it != m_pending.end();)
+            it = attempt(*it) == Outcome::Retry ? std::next(it) : m_pending.erase(it);
     }
 }
 

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <list>
 #include <memory>
-#include <vector>
 
 class FileErrorLog;
 class NativeLogFile;
@@ -66,6 +66,8 @@ private:
     FileErrorLog& m_reports;
     QString m_programFolder;
     std::unique_ptr<RetryScheduler> m_scheduler;
-    std::vector<Pending> m_pending; // in order of arrival, at most one per path
+    // In order of arrival, at most one per path. A list, so that a write made from a report's signal while an
+    // attempt runs leaves the entry under attempt in place.
+    std::list<Pending> m_pending;
     std::uint64_t m_nextId = 1;
 };
