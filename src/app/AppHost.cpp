@@ -1,6 +1,8 @@
 #include "AppHost.h"
 
 #include "AppLog.h"
+#include "EventList.h"
+#include "RetryScheduler.h"
 #include "Options.h"
 
 AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder)
@@ -8,6 +10,7 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_devices(devices)
     , m_objects(objects)
     , m_programFolder(std::move(programFolder))
+    , m_log(m_devices, m_objects, m_options, m_programFolder)
 {
 }
 
@@ -37,18 +40,20 @@ void AppHost::checkObjectAlarms(int) {}
 
 void AppHost::stampNow()
 {
-    m_stamp = QDateTime::currentDateTime();
+    m_log.stampNow();
 }
 
 void AppHost::updateLog(const QString& event)
 {
-    const QString line = m_stamp.toString(QStringLiteral("dd.MM.yy")) + QStringLiteral("; ") +
-                         m_stamp.time().toString(QStringLiteral("H:mm:ss")) + event;
-    QStringList lines = m_events.stringList();
-    while (lines.size() >= 50)
-        lines.removeFirst();
-    lines.append(line);
-    m_events.setStringList(lines);
+    m_log.UpdateLog(event);
 }
 
-void AppHost::writeDataLog(const QString&) {}
+void AppHost::writeDataLog(const QString& event)
+{
+    m_log.WriteDataLog(event);
+}
+
+QAbstractItemModel* AppHost::eventListModel()
+{
+    return &m_log.eventList();
+}

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "ProgramHost.h"
+#include "ProgramLog.h"
+#include "RetryScheduler.h"
 #include "Tables.h"
-
-#include <QDateTime>
-#include <QStringListModel>
 
 struct Options;
 
@@ -29,7 +28,8 @@ public:
     void stampNow() override;
     void updateLog(const QString& event) override;
     void writeDataLog(const QString& event) override;
-    QAbstractItemModel* eventListModel() override { return &m_events; }
+    QAbstractItemModel* eventListModel() override;
+    ProgramLog& log() { return m_log; }
 
 private:
     Options& m_options;
@@ -39,6 +39,5 @@ private:
     EngineView* m_view = nullptr;
     bool m_monitoringOn = false;
     bool m_closing = false;
-    QDateTime m_stamp;
-    QStringListModel m_events;
+    ProgramLog m_log;
 };
