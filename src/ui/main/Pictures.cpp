@@ -213,8 +213,10 @@ QIcon foldPicture(const QString& name)
         p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5)); // plus: click unfolds
         p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
     } else {
-        p.setPen(QPen(QColor(170, 170, 170), 1.0, Qt::DotLine));
-        p.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
+        // Nothing to fold: a dot in the middle of the box.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(150, 150, 150));
+        p.drawEllipse(QPointF(6.5, 6.5), 1.2, 1.2);
     }
     p.end();
     return QIcon(pm);
