@@ -33,7 +33,6 @@ QString AlarmFixture::programPath(AlarmKind kind, int index, bool above) {
 AlarmFixture::AlarmFixture() {
     options = Options::defaults(QStringLiteral("/home"));
     options.RdErrorSndAlarmSnd = QStringLiteral("  /snd/Electr.Wav  ");
-    clock.time = QDateTime(QDate(2025, 12, 14), QTime(9, 5, 3));
 
     devices.resize(3);
     objects.resize(3);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FakePortIo.h"
-#include "ManualClock.h"
 #include "Options.h"
 #include "RecordingLauncher.h"
 #include "RecordingSoundPlayer.h"
@@ -43,10 +42,10 @@ struct AlarmFixture {
     RecordingView view;
     RecordingSoundPlayer sound;
     RecordingLauncher launcher;
-    ManualClock clock;
+    QDateTime time{QDate(2025, 12, 14), QTime(9, 5, 3)};
     FakePortIo port;
     LptOutputs lpt{port};
-    AlarmServices services{view, sound, launcher, clock, QLocale(QLocale::Russian, QLocale::Russia)};
+    AlarmServices services{view, sound, launcher, [this] { return time; }, QLocale(QLocale::Russian, QLocale::Russia)};
     ThresholdAlarms thresholds{devices, objects, options, services, lpt};
     ReadErrorAlarm readError{devices, options, services, thresholds};
 };

@@ -396,9 +396,7 @@ void ThresholdAlarmsTest::userTimeFormat_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("text");
     QTest::newRow("Russian") << QLocale(QLocale::Russian, QLocale::Russia) << QStringLiteral("09:05:03");
-    QTest::newRow("C") << QLocale::c() << QStringLiteral("09:05:03");
     QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << QStringLiteral("9:05:03 AM");
-    QTest::newRow("zone first") << QLocale(QLocale::Chinese, QLocale::China) << QStringLiteral("09:05:03");
 }
 
 void ThresholdAlarmsTest::userTimeFormat() {

@@ -1,12 +1,11 @@
 #include "AlarmServices.h"
 
 #include "EngineView.h"
-#include "TimeText.h"
-#include "system/Clock.h"
+#include "EventList.h"
 #include "system/SoundPlayer.h"
 
 QString AlarmServices::timeLine() const {
-    return QStringLiteral("Время: ") + TimeText::userTime(clock.now().time(), locale);
+    return QStringLiteral("Время: ") + EventList::timeText(now().time(), locale);
 }
 
 void AlarmServices::silence() const {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "LogClock.h"
+
 #include <QLocale>
 #include <QString>
 
-class Clock;
 class EngineView;
 class ProgramLauncher;
 class SoundPlayer;
@@ -14,7 +15,8 @@ struct AlarmServices {
     EngineView& view;
     SoundPlayer& sound;
     ProgramLauncher& launcher;
-    const Clock& clock;
+    // The local time shown in balloons; tests fix it.
+    NowFunction now = systemNow;
     // Numbers and the time in balloon texts follow this locale.
     QLocale locale = QLocale();
 
