@@ -265,7 +265,7 @@ DeviceSettingsLoad LoadDeviceSettings(const QString& programFolder, DeviceTable&
     const bool repaired = F::repairReferences(devices, objects);
     result.damaged = repaired || contents.truncated;
     if (result.damaged) {
-        qCWarning(lcCore) << "damaged settings file" << file.fileName() << "repaired:" << repaired
+        qCInfo(lcCore) << "damaged settings file" << file.fileName() << "repaired:" << repaired
                           << "cut short:" << contents.truncated;
         messages.showMessage(F::damagedMessage(), MessageIcon::Error);
     }
