@@ -228,7 +228,9 @@ bool writeAtomically(const QString& path, const QByteArray& bytes) {
         qCWarning(lcCore) << "cannot write" << path << file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
+    // A buffered tail that fails to reach the disk must count as a failed write too: QSaveFile::commit() does
+    // not report it (seen with Qt 6.4), so flush before committing.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         qCWarning(lcCore) << "cannot write" << path << file.errorString();
         file.cancelWriting();
         return false;

@@ -187,6 +187,7 @@ private slots:
     void damagedFiles();
     void lptRestingStates_data();
     void lptRestingStates();
+    void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void fileNameWithoutRegardToCase();
 };
@@ -617,7 +618,15 @@ void TestSettingsFile::lptRestingStates() {
         QCOMPARE(l.messages.messages.last().icon, MessageIcon::Warning);
 }
 
+void TestSettingsFile::failedSaveKeepsOldFile_data() {
+    QTest::addColumn<int>("extraDevices");
+    // A small file stays in the write buffer until the end; a large one goes to the disk while it is written.
+    QTest::newRow("failure while flushing") << 1;
+    QTest::newRow("failure while writing") << 5;
+}
+
 void TestSettingsFile::failedSaveKeepsOldFile() {
+    QFETCH(int, extraDevices);
     TempHome home;
     DeviceTable devices = Tables::defaultDevices(home.path());
     ObjectTable objects = Tables::defaultObjects(home.path());
@@ -625,7 +634,7 @@ void TestSettingsFile::failedSaveKeepsOldFile() {
     const QByteArray before = home.read(QStringLiteral("devices.dat"));
     QVERIFY(before.size() > 4096);
 
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < extraDevices; ++i)
         devices.push_back(devices[0]);
     {
         // Writes past 4 KiB fail, as on a full disk: the save stops in the middle of the new file.
@@ -640,7 +649,7 @@ void TestSettingsFile::failedSaveKeepsOldFile() {
     QVERIFY(SaveDeviceSettings(home.path(), devices, objects));
     Loaded l;
     load(home, l);
-    QCOMPARE(l.devices.size(), std::size_t(6));
+    QCOMPARE(l.devices.size(), std::size_t(1 + extraDevices));
 }
 
 void TestSettingsFile::fileNameWithoutRegardToCase() {

@@ -1,0 +1,678 @@
+#include "DeviceSettingsFile.h"
+#include "FileSizeLimit.h"
+#include "Options.h"
+#include "RecordingMessages.h"
+#include "SettingsConverter.h"
+#include "SettingsFixtures.h"
+#include "Tables.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace Fixture;
+using Source = SettingsConverter::Result::Source;
+
+namespace {
+
+const QString kDeviceSection = QStringLiteral(
+    "Файл настроек устройств поврежден или имеет другой формат. Чтение данных об устройствах невозможно");
+const QString kObjectSection = QStringLiteral(
+    "Файл настроек устройств поврежден или имеет другой формат. Чтение данных об объектах невозможно");
+
+// The values an old device record holds; element 0 is the old template.
+struct OldDevice {
+    qint16 serial;
+    QString name;
+    float tempMin, tempMax, humMin, humMax;
+    qint32 color;
+    float correction;
+    bool isWet;
+    qint16 pair;
+    qint16 object;
+    bool logHumidity;
+};
+
+OldDevice oldDevice(int i) {
+    if (i == 0)
+        return {0, QString(), -55, 125, 0, 100, 0, 0, false, 0, 1, false};
+    return {qint16(0x40 + i),
+            QStringLiteral("Датчик %1").arg(i),
+            float(-10 - i),
+            float(30 + i),
+            float(10 + i),
+            float(90 - i),
+            0x00102030 * i,
+            0.25f * float(i),
+            i == 2,
+            qint16(i == 1 ? 2 : i == 2 ? 1 : 0),
+            qint16(i == 3 ? 3 : 2),
+            i == 2};
+}
+
+const QString kOldWav = QStringLiteral("C:\\Orvalis\\Sounds\\Alarm0.Wav");
+const QByteArray kSpare = QByteArray("old spare\0x\x05", 12);
+
+void setRom(StoredBytes& b, const OldDevice& d) {
+    b.i16(0, d.serial == 0 ? 0 : 0x28).i16(2, d.serial).i16(14, qint16(0xC0 + d.serial));
+}
+
+// The fields every layout names, for the expected records.
+DeviceRecord namedFields(const OldDevice& d) {
+    DeviceRecord e;
+    e.Rom[0] = d.serial == 0 ? 0 : 0x28;
+    e.Rom[1] = d.serial;
+    e.Rom[7] = qint16(0xC0 + d.serial);
+    // A text that was stored padded with spaces, as the fixtures store it.
+    StoredBytes name(30);
+    name.text(0, 30, d.name);
+    std::memcpy(e.Name.raw.data(), name.bytes().constData(), 30);
+    e.TempMin = d.tempMin;
+    e.TempMax = d.tempMax;
+    e.HumMin = d.humMin;
+    e.HumMax = d.humMax;
+    e.WavPathTempMin.setText(kOldWav);
+    e.WavPathTempMax.setText(kOldWav + QStringLiteral("1"));
+    e.WavPathHumMin.setText(kOldWav + QStringLiteral("2"));
+    e.WavPathHumMax.setText(kOldWav + QStringLiteral("3"));
+    e.SoundAlarm = true;
+    e.ContinuousSound = d.serial % 2 == 1;
+    e.Enabled = d.serial != 0x43;
+    e.GraphColor = d.color;
+    e.Correction = d.correction;
+    e.IsWet = d.isWet;
+    e.PairDevice = d.pair;
+    e.ObjectIndex = d.object;
+    e.LogTemperature = true;
+    e.LogHumidity = d.logHumidity;
+    // Fixed for every converted device.
+    e.Temperature = -500.0f;
+    e.Humidity = -500.0f;
+    e.LptPortTemp = 888;
+    e.LptPortHum = 888;
+    e.LptAction = {2, 2, 2, 2};
+    return e;
+}
+
+// devices.dat 2.12.4/2.13.4: the current layout up to LogHumidity, with every field the conversion must not take
+// over holding something.
+QByteArray device2698(const OldDevice& d) {
+    StoredBytes b(2698);
+    setRom(b, d);
+    b.text(Dev::Name, 30, d.name);
+    b.f32(Dev::TempMin, d.tempMin).f32(Dev::TempMax, d.tempMax).f32(Dev::HumMin, d.humMin).f32(Dev::HumMax, d.humMax);
+    b.i16(Dev::RunPrograms, -1).f32(Dev::ProgTempMin, 99).f32(Dev::ProgTempMax, 98);
+    b.f32(Dev::ProgHumMin, 97).f32(Dev::ProgHumMax, 96);
+    b.text(Dev::ProgPathTempMin, 255, QStringLiteral("low.exe")).text(Dev::ProgPathTempMax, 255, QStringLiteral("hi"));
+    b.text(Dev::ProgPathHumMin, 255, QStringLiteral("dry")).text(Dev::ProgPathHumMax, 255, QStringLiteral("wet"));
+    b.raw(Dev::SparePath1, kSpare).raw(Dev::SparePath2, kSpare);
+    b.text(Dev::WavPathTempMin, 255, kOldWav).text(Dev::WavPathTempMax, 255, kOldWav + QStringLiteral("1"));
+    b.text(Dev::WavPathHumMin, 255, kOldWav + QStringLiteral("2"));
+    b.text(Dev::WavPathHumMax, 255, kOldWav + QStringLiteral("3"));
+    b.i16(Dev::SoundAlarm, -1).i16(Dev::TempAlarmOn, -1).i16(Dev::HumAlarmOn, -1).i16(Dev::SpareFlag, 7);
+    b.i16(Dev::ContinuousSound, d.serial % 2 == 1 ? -1 : 0).i16(Dev::Enabled, d.serial != 0x43 ? -1 : 0);
+    b.i16(Dev::ShowOnGraph, -1).i16(Dev::Spare16, 0x1234);
+    b.i32(Dev::GraphColor, d.color).f32(Dev::Correction, d.correction);
+    b.i16(Dev::IsWet, d.isWet ? -1 : 0).i16(Dev::PairDevice, d.pair);
+    b.f32(Dev::Temperature, 21.5f).f32(Dev::Humidity, 50.0f);
+    b.i16(Dev::ObjectIndex, d.object).i16(Dev::GridRow, 5);
+    b.i16(Dev::LogTemperature, -1).i16(Dev::LogHumidity, d.logHumidity ? -1 : 0);
+    // The old tail: an int16, two int32 and 12 bytes.
+    b.i16(2676, -1).i32(2678, 632).i32(2682, 632);
+    for (int i = 2686; i < 2698; ++i)
+        b.u8(i, 1);
+    return b.bytes();
+}
+
+DeviceRecord expected2698(const OldDevice& d) {
+    DeviceRecord e = namedFields(d);
+    e.ProgPathTempMin.setText(QStringLiteral("low.exe"));
+    e.ProgPathTempMax.setText(QStringLiteral("hi"));
+    e.ProgPathHumMin.setText(QStringLiteral("dry"));
+    e.ProgPathHumMax.setText(QStringLiteral("wet"));
+    std::memcpy(e.SparePath1.raw.data(), kSpare.constData(), std::size_t(kSpare.size()));
+    std::memcpy(e.SparePath2.raw.data(), kSpare.constData(), std::size_t(kSpare.size()));
+    e.ProgTempMin = d.tempMin;
+    e.ProgTempMax = d.tempMax;
+    e.ProgHumMin = d.humMin;
+    e.ProgHumMax = d.humMax;
+    return e;
+}
+
+// devices.dat 2.11.4 (1150 bytes); the ignored fields hold something.
+QByteArray device1150(const OldDevice& d) {
+    StoredBytes b(1150);
+    for (int i = 1086; i < 1150; ++i)
+        b.u8(i, 0x5A);
+    setRom(b, d);
+    b.text(18, 30, d.name);
+    b.f32(48, d.tempMin).f32(52, d.tempMax).f32(56, d.humMin).f32(60, d.humMax);
+    b.text(64, 255, kOldWav).text(319, 255, kOldWav + QStringLiteral("1"));
+    b.text(574, 255, kOldWav + QStringLiteral("2")).text(829, 255, kOldWav + QStringLiteral("3"));
+    b.i16(1084, -1);
+    b.i16(1092, d.serial % 2 == 1 ? -1 : 0).i16(1094, d.serial != 0x43 ? -1 : 0);
+    b.i32(1100, d.color).f32(1104, d.correction).i16(1108, d.isWet ? -1 : 0).i16(1110, d.pair);
+    b.i16(1120, d.object);
+    b.i16(1124, -1).i16(1126, d.logHumidity ? -1 : 0);
+    return b.bytes();
+}
+
+DeviceRecord expected1150(const OldDevice& d) {
+    DeviceRecord e = namedFields(d);
+    e.ProgTempMin = d.tempMin;
+    e.ProgTempMax = d.tempMax;
+    e.ProgHumMin = d.humMin;
+    e.ProgHumMax = d.humMax;
+    return e;
+}
+
+// ds1820.dat (1120 bytes): limits in whole degrees.
+QByteArray device1120(const OldDevice& d) {
+    StoredBytes b(1120);
+    for (int i : {1078, 1080, 1082, 1088, 1090, 1104, 1106, 1108, 1110, 1114})
+        b.i16(i, 0x5A5A);
+    setRom(b, d);
+    b.text(18, 30, d.name);
+    b.i16(48, qint16(d.tempMin)).i16(50, qint16(d.tempMax)).i16(52, qint16(d.humMin)).i16(54, qint16(d.humMax));
+    b.text(56, 255, kOldWav).text(311, 255, kOldWav + QStringLiteral("1"));
+    b.text(566, 255, kOldWav + QStringLiteral("2")).text(821, 255, kOldWav + QStringLiteral("3"));
+    b.i16(1076, -1);
+    b.i16(1084, d.serial % 2 == 1 ? -1 : 0).i16(1086, d.serial != 0x43 ? -1 : 0);
+    b.i32(1092, d.color).f32(1096, d.correction).i16(1100, d.isWet ? -1 : 0).i16(1102, d.pair);
+    b.i16(1112, d.object);
+    b.i16(1116, -1).i16(1118, d.logHumidity ? -1 : 0);
+    return b.bytes();
+}
+
+// The values of an old object record; the lists agree with the devices of oldDevice().
+struct OldObject {
+    QString name;
+    qint16 tempMin, tempMax, humMin, humMax;
+    qint16 tempSource, humSource;
+    QList<qint16> devices;
+    ObjectTail tail;
+};
+
+OldObject oldObject(int i) {
+    switch (i) {
+    case 0:
+        return {QStringLiteral("Default"), -55, 125, 0, 100, -1, -1, {}, {}};
+    case 1:
+        return {QStringLiteral("Самостоятельные устройства"), -55, 125, 0, 100, -1, -1, {0}, {}};
+    default:
+        return {QStringLiteral("Склад"), -5, 25, 20, 80, 1, 2, {0, 1, 2}, {2, 3, -1, -1, 0}};
+    }
+}
+
+// objects.dat (1102 bytes with the list counted as 4).
+QByteArray object1102(int i) {
+    const OldObject o = oldObject(i);
+    StoredBytes b(1088);
+    b.i16(0, qint16(i)).text(2, 30, o.name).i16(32, o.tempMin).i16(34, o.tempMax);
+    b.text(36, 255, kOldWav).text(291, 255, kOldWav).i16(546, o.humMin).i16(548, o.humMax);
+    b.text(550, 255, kOldWav).text(805, 255, kOldWav);
+    b.i16(1060, -1).i16(1062, 0).i16(1064, 0).i16(1066, -1).i16(1068, qint16(-10 * i)).i16(1070, qint16(i));
+    b.i32(1072, 0x5A5A5A5A).i32(1076, 0x5A5A5A5A);
+    b.i32(1080, 0x0000FF00 + i).i16(1084, o.tempSource).i16(1086, o.humSource);
+    return objectRecord(b, o.devices, o.tail);
+}
+
+ObjectRecord expected1102(int i) {
+    const OldObject o = oldObject(i);
+    ObjectRecord e;
+    e.Number = qint16(i);
+    e.Name.setText(o.name);
+    e.TempMin = o.tempMin;
+    e.TempMax = o.tempMax;
+    e.HumMin = o.humMin;
+    e.HumMax = o.humMax;
+    for (auto* t : {&e.WavPathTempMin, &e.WavPathTempMax, &e.WavPathHumMin, &e.WavPathHumMax})
+        t->setText(kOldWav);
+    e.SoundAlarm = true;
+    e.ContinuousSound = true;
+    e.Spare1 = qint16(-10 * i);
+    e.Spare2 = qint16(i);
+    e.GraphColor = 0x0000FF00 + i;
+    e.TempSource = o.tempSource;
+    e.HumSource = o.humSource;
+    e.Devices = o.devices;
+    e.DeviceCount = o.tail.deviceCount;
+    e.GridRow = o.tail.gridRow;
+    e.Folded = o.tail.folded != 0;
+    e.LogTemperature = o.tail.logTemperature != 0;
+    e.LogHumidity = o.tail.logHumidity != 0;
+    e.Temperature = -500.0f;
+    e.Humidity = -500.0f;
+    return e;
+}
+
+// Current-layout objects for an old devices.dat: objects 0..3, devices 1, 2 in object 2 and 3 in object 3.
+QList<QByteArray> currentObjects(const QString& folder) {
+    StoredBytes o1 = templateObject(folder);
+    o1.text(Obj::Name, 30, QStringLiteral("Самостоятельные устройства"));
+    StoredBytes o2 = templateObject(folder);
+    o2.i16(Obj::Number, 2).text(Obj::Name, 30, QStringLiteral("Склад")).i16(Obj::Spare1, -77);
+    o2.f32(Obj::Temperature, 5.0f).i16(Obj::TempSource, 1);
+    StoredBytes o3 = templateObject(folder);
+    o3.i16(Obj::Number, 3).text(Obj::Name, 30, QStringLiteral("Улица"));
+    return {objectRecord(templateObject(folder), {}), objectRecord(o1, {0}), objectRecord(o2, {0, 1, 2}, {2}),
+            objectRecord(o3, {0, 3}, {1})};
+}
+
+QByteArray oldDevicesDat(const QString& folder, const QString& version, int deviceCount, FileLayout layout = {}) {
+    const bool layout1150 = version == QLatin1String("2.11.4");
+    QList<QByteArray> devices;
+    for (int i = 0; i <= deviceCount; ++i)
+        devices.append(layout1150 ? device1150(oldDevice(i)) : device2698(oldDevice(i)));
+    layout.version = version;
+    if (layout.deviceRecordSize == 2702)
+        layout.deviceRecordSize = layout1150 ? 1150 : 2698;
+    return settingsFile(devices, currentObjects(folder), layout);
+}
+
+QByteArray ds1820Dat(int records) {
+    QByteArray b;
+    for (int i = 0; i < records; ++i)
+        b += device1120(oldDevice(i));
+    return b;
+}
+
+QByteArray objectsDat(int records) {
+    QByteArray b;
+    for (int i = 0; i < records; ++i)
+        b += object1102(i);
+    return b;
+}
+
+// What the file says, as stored: no repairs, no resets.
+struct Parsed {
+    DeviceTable devices;
+    ObjectTable objects;
+    DeviceSettingsFile::Contents contents;
+    RecordingMessages messages;
+};
+
+void parse(const QByteArray& bytes, Parsed& p) {
+    p.contents = DeviceSettingsFile::parse(bytes, p.devices, p.objects, p.messages);
+}
+
+QStringList filesIn(const TempHome& home) {
+    return QDir(home.path()).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestConverter : public QObject {
+    Q_OBJECT
+private slots:
+    void obsoleteVersionOption_data();
+    void obsoleteVersionOption();
+    void devicesDat2698_data();
+    void devicesDat2698();
+    void devicesDat1150();
+    void devicesDatLeftAlone_data();
+    void devicesDatLeftAlone();
+    void oldFileWithBadSection_data();
+    void oldFileWithBadSection();
+    void ds1820Pair();
+    void ds1820TemplateOnly();
+    void ds1820NotConverted_data();
+    void ds1820NotConverted();
+    void ds1820OddLength();
+    void namesWithoutRegardToCase();
+    void secondStartConvertsNothing_data();
+    void secondStartConvertsNothing();
+    void failedSaveKeepsOldFiles_data();
+    void failedSaveKeepsOldFiles();
+};
+
+void TestConverter::obsoleteVersionOption_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("remains");
+    QTest::newRow("with a text") << true << "2.11.4" << false;
+    QTest::newRow("empty") << true << "" << true;
+    QTest::newRow("absent") << false << "" << false;
+}
+
+void TestConverter::obsoleteVersionOption() {
+    QFETCH(bool, present);
+    QFETCH(QString, value);
+    QFETCH(bool, remains);
+    TempHome home;
+    if (present)
+        home.store.setValue(QStringLiteral("Options"), QStringLiteral("Version"), value);
+    home.store.setValue(QStringLiteral("Options"), QStringLiteral("Port"), QStringLiteral("3"));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertOldSettings(home.path(), home.store, messages);
+    QCOMPARE(result.source, Source::None);
+    QCOMPARE(home.store.value(QStringLiteral("Options"), QStringLiteral("Version")).has_value(), remains);
+    QCOMPARE(home.store.value(QStringLiteral("Options"), QStringLiteral("Port")), QStringLiteral("3"));
+    QVERIFY(filesIn(home).isEmpty());
+}
+
+void TestConverter::devicesDat2698_data() {
+    QTest::addColumn<QString>("version");
+    QTest::newRow("2.12.4") << "2.12.4";
+    QTest::newRow("2.13.4") << "2.13.4";
+}
+
+void TestConverter::devicesDat2698() {
+    QFETCH(QString, version);
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("devices.dat"), oldDevicesDat(home.path(), version, 3)));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertOldSettings(home.path(), home.store, messages);
+    QCOMPARE(result.source, Source::DevicesDat);
+    QCOMPARE(result.oldVersion, version);
+    QVERIFY(result.saved);
+    QVERIFY(result.backup.isEmpty());
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(filesIn(home), QStringList{QStringLiteral("devices.dat")});
+
+    // Four device records of 2702 bytes under a current header.
+    const QByteArray bytes = home.read(QStringLiteral("devices.dat"));
+    QCOMPARE(bytes.mid(42, 30), QByteArray("2.15.6").leftJustified(30, ' '));
+    QCOMPARE(bytes.mid(75, 14), QByteArray("DS1820    \x03\x00\x8e\x0a", 14));
+    Parsed p;
+    parse(bytes, p);
+    QVERIFY(p.messages.messages.isEmpty());
+    QCOMPARE(p.devices.size(), std::size_t(4));
+    for (int i = 0; i <= 3; ++i) {
+        const DeviceRecord& d = p.devices[std::size_t(i)];
+        QVERIFY2(d == expected2698(oldDevice(i)), qPrintable(QStringLiteral("device %1").arg(i)));
+        QVERIFY(!d.ShowOnGraph);
+        QCOMPARE(d.LptAction, (std::array<quint8, 4>{2, 2, 2, 2}));
+    }
+    // The objects are taken over as stored.
+    QCOMPARE(p.objects.size(), std::size_t(4));
+    QCOMPARE(p.objects[2].Name.text(), QStringLiteral("Склад"));
+    QCOMPARE(p.objects[2].Spare1, qint16(-77));
+    QCOMPARE(p.objects[2].Temperature, 5.0f);
+    QCOMPARE(p.objects[2].Devices, (QList<qint16>{0, 1, 2}));
+    QCOMPARE(p.objects[3].Devices, (QList<qint16>{0, 3}));
+}
+
+void TestConverter::devicesDat1150() {
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("devices.dat"), oldDevicesDat(home.path(), QStringLiteral("2.11.4"), 3)));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertFiles(home.path(), messages);
+    QCOMPARE(result.source, Source::DevicesDat);
+    QVERIFY(result.saved);
+    QVERIFY(messages.messages.isEmpty());
+    Parsed p;
+    parse(home.read(QStringLiteral("devices.dat")), p);
+    QCOMPARE(p.contents.version, QStringLiteral("2.15.6"));
+    QCOMPARE(p.devices.size(), std::size_t(4));
+    for (int i = 0; i <= 3; ++i)
+        QVERIFY2(p.devices[std::size_t(i)] == expected1150(oldDevice(i)), qPrintable(QString::number(i)));
+    // No program paths in that layout: they are empty, never set.
+    QCOMPARE(p.devices[1].ProgPathTempMin.raw, (std::array<char, 255>{}));
+    QCOMPARE(p.devices[1].SparePath2.raw, (std::array<char, 255>{}));
+    QCOMPARE(p.objects.size(), std::size_t(4));
+}
+
+void TestConverter::devicesDatLeftAlone_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    TempHome scratch;
+    QTest::newRow("current version") << oldDevicesDat(scratch.path(), QStringLiteral("2.15.6"), 2);
+    QTest::newRow("unknown version") << oldDevicesDat(scratch.path(), QStringLiteral("2.14.0"), 2);
+    QTest::newRow("longer version") << oldDevicesDat(scratch.path(), QStringLiteral("2.13.4.1"), 2);
+    QTest::newRow("no magic") << QByteArray("Some other file").repeated(20);
+}
+
+void TestConverter::devicesDatLeftAlone() {
+    QFETCH(QByteArray, bytes);
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("devices.dat"), bytes));
+    // An old pair beside a devices.dat is not looked at.
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820Dat(3)));
+    QVERIFY(home.write(QStringLiteral("objects.dat"), objectsDat(3)));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertFiles(home.path(), messages);
+    QCOMPARE(result.source, Source::None);
+    QVERIFY(!result.saved);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(home.read(QStringLiteral("devices.dat")), bytes);
+    QCOMPARE(filesIn(home), (QStringList{QStringLiteral("devices.dat"), QStringLiteral("ds1820.dat"),
+                                         QStringLiteral("objects.dat")}));
+}
+
+void TestConverter::oldFileWithBadSection_data() {
+    QTest::addColumn<int>("deviceRecordSize");
+    QTest::addColumn<int>("objectRecordSize");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<int>("objects");
+    QTest::newRow("device record size 2702") << 2702 << 1110 << QStringList{kDeviceSection} << 1 << 4;
+    QTest::newRow("object record size 1102") << 2698 << 1102 << QStringList{kObjectSection} << 4 << 2;
+}
+
+void TestConverter::oldFileWithBadSection() {
+    QFETCH(int, deviceRecordSize);
+    QFETCH(int, objectRecordSize);
+    QFETCH(QStringList, messages);
+    QFETCH(int, devices);
+    QFETCH(int, objects);
+    TempHome home;
+    FileLayout layout;
+    layout.objectRecordSize = objectRecordSize;
+    layout.deviceRecordSize = deviceRecordSize; // the records stay 2698 bytes long
+    QList<QByteArray> records;
+    for (int i = 0; i <= 3; ++i)
+        records.append(device2698(oldDevice(i)));
+    layout.version = QStringLiteral("2.13.4");
+    const QByteArray old = settingsFile(records, currentObjects(home.path()), layout);
+    QVERIFY(home.write(QStringLiteral("devices.dat"), old));
+    RecordingMessages recorded;
+    const auto result = SettingsConverter::convertFiles(home.path(), recorded);
+    QCOMPARE(recorded.texts(), messages);
+    QCOMPARE(recorded.messages[0].icon, MessageIcon::None);
+    // The file is still rewritten in the current format, the table concerned as a fresh program has it.
+    QVERIFY(result.saved);
+    Parsed p;
+    parse(home.read(QStringLiteral("devices.dat")), p);
+    QCOMPARE(p.contents.version, QStringLiteral("2.15.6"));
+    QCOMPARE(int(p.devices.size()), devices);
+    QCOMPARE(int(p.objects.size()), objects);
+    if (devices == 1)
+        QCOMPARE(p.devices[0], DeviceRecord::makeTemplate(home.path()));
+    else
+        QCOMPARE(p.objects[1].Name.text(), QStringLiteral("Самостоятельные устройства"));
+    // What could not be read is kept aside, untouched.
+    QCOMPARE(result.backup, QDir::toNativeSeparators(home.file(QStringLiteral("devices.dat.2.13.4.bak"))));
+    QCOMPARE(home.read(QStringLiteral("devices.dat.2.13.4.bak")), old);
+}
+
+void TestConverter::ds1820Pair() {
+    TempHome home;
+    const QByteArray devices = ds1820Dat(3);
+    QCOMPARE(devices.size(), 3360);
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), devices));
+    QVERIFY(home.write(QStringLiteral("objects.dat"), objectsDat(3)));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertOldSettings(home.path(), home.store, messages);
+    QCOMPARE(result.source, Source::Ds1820Pair);
+    QVERIFY(result.saved);
+    QCOMPARE(result.removed.size(), 2);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(filesIn(home), QStringList{QStringLiteral("devices.dat")});
+
+    Parsed p;
+    parse(home.read(QStringLiteral("devices.dat")), p);
+    QCOMPARE(p.devices.size(), std::size_t(3));
+    for (int i = 0; i <= 2; ++i)
+        QVERIFY2(p.devices[std::size_t(i)] == namedFields(oldDevice(i)), qPrintable(QStringLiteral("device %1").arg(i)));
+    // Whole degrees became float32 values; the program limits were not in that layout and stay zero.
+    QCOMPARE(p.devices[1].TempMin, -11.0f);
+    QCOMPARE(p.devices[1].ProgTempMax, 0.0f);
+    QCOMPARE(p.objects.size(), std::size_t(3));
+    for (int i = 0; i <= 2; ++i)
+        QVERIFY2(p.objects[std::size_t(i)] == expected1102(i), qPrintable(QStringLiteral("object %1").arg(i)));
+
+    // The program loads the result without a word.
+    DeviceTable loadedDevices;
+    ObjectTable loadedObjects;
+    Options options = Options::defaults(home.path());
+    RecordingMessages loadMessages;
+    LoadDeviceSettings(home.path(), loadedDevices, loadedObjects, options, loadMessages);
+    QVERIFY(loadMessages.messages.isEmpty());
+    QCOMPARE(loadedDevices.size(), std::size_t(3));
+}
+
+void TestConverter::ds1820TemplateOnly() {
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820Dat(1)));
+    QVERIFY(home.write(QStringLiteral("objects.dat"), objectsDat(3)));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertFiles(home.path(), messages);
+    QVERIFY(result.saved);
+    Parsed p;
+    parse(home.read(QStringLiteral("devices.dat")), p);
+    // No device converted: the device table is a fresh one; the objects are converted all the same.
+    QCOMPARE(p.devices, Tables::defaultDevices(home.path()));
+    QCOMPARE(p.objects.size(), std::size_t(3));
+    QCOMPARE(p.objects[2].Name.text(), QStringLiteral("Склад"));
+    QCOMPARE(filesIn(home), QStringList{QStringLiteral("devices.dat")});
+}
+
+void TestConverter::ds1820NotConverted_data() {
+    QTest::addColumn<QByteArray>("ds1820");
+    QTest::addColumn<bool>("objectsThere");
+    QTest::addColumn<QByteArray>("objects");
+    QTest::newRow("no objects.dat") << ds1820Dat(3) << false << QByteArray();
+    QTest::newRow("empty objects.dat") << ds1820Dat(3) << true << QByteArray();
+    QTest::newRow("empty ds1820.dat") << QByteArray() << true << objectsDat(3);
+    QTest::newRow("length of no known layout") << ds1820Dat(3).left(1000) << true << objectsDat(3);
+}
+
+void TestConverter::ds1820NotConverted() {
+    QFETCH(QByteArray, ds1820);
+    QFETCH(bool, objectsThere);
+    QFETCH(QByteArray, objects);
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820));
+    if (objectsThere)
+        QVERIFY(home.write(QStringLiteral("objects.dat"), objects));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertFiles(home.path(), messages);
+    QCOMPARE(result.source, Source::None);
+    QVERIFY(!result.saved);
+    // Nothing was converted, so nothing is deleted.
+    QVERIFY(!home.exists(QStringLiteral("devices.dat")));
+    QCOMPARE(home.read(QStringLiteral("ds1820.dat")), ds1820);
+    QCOMPARE(home.exists(QStringLiteral("objects.dat")), objectsThere);
+    QCOMPARE(result.kept.size(), objectsThere ? 2 : 1);
+}
+
+void TestConverter::ds1820OddLength() {
+    // A length that is a multiple of 1150 but not of 1120: read as records of the current layout.
+    TempHome home;
+    StoredBytes device = templateDevice(home.path());
+    device.text(Dev::Name, 30, QStringLiteral("Нынешний")).i16(Dev::ObjectIndex, 2).i16(Dev::ShowOnGraph, -1);
+    QByteArray ds1820 = templateDevice(home.path()).bytes() + device.bytes();
+    ds1820.append(QByteArray(5750 - ds1820.size(), '\0'));
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820));
+    const QList<QByteArray> objects = currentObjects(home.path());
+    QVERIFY(home.write(QStringLiteral("objects.dat"), objects[0] + objects[1] + objects[2]));
+
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertFiles(home.path(), messages);
+    QVERIFY(result.saved);
+    Parsed p;
+    parse(home.read(QStringLiteral("devices.dat")), p);
+    QCOMPARE(p.devices.size(), std::size_t(2));
+    QCOMPARE(p.devices[0], DeviceRecord::makeTemplate(home.path()));
+    QCOMPARE(p.devices[1].Name.text(), QStringLiteral("Нынешний"));
+    QVERIFY(p.devices[1].ShowOnGraph);
+    QCOMPARE(p.objects.size(), std::size_t(3));
+    QCOMPARE(p.objects[2].Name.text(), QStringLiteral("Склад"));
+    QCOMPARE(p.objects[2].Devices, (QList<qint16>{0, 1}));
+    QCOMPARE(filesIn(home), QStringList{QStringLiteral("devices.dat")});
+}
+
+void TestConverter::namesWithoutRegardToCase() {
+    {
+        TempHome home;
+        QVERIFY(home.write(QStringLiteral("DS1820.DAT"), ds1820Dat(3)));
+        QVERIFY(home.write(QStringLiteral("Objects.Dat"), objectsDat(3)));
+        RecordingMessages messages;
+        QVERIFY(SettingsConverter::convertFiles(home.path(), messages).saved);
+        QCOMPARE(filesIn(home), QStringList{QStringLiteral("devices.dat")});
+    }
+    {
+        TempHome home;
+        QVERIFY(home.write(QStringLiteral("Devices.DAT"), oldDevicesDat(home.path(), QStringLiteral("2.13.4"), 3)));
+        RecordingMessages messages;
+        QVERIFY(SettingsConverter::convertFiles(home.path(), messages).saved);
+        // Rewritten in place, not beside.
+        QCOMPARE(filesIn(home), QStringList{QStringLiteral("Devices.DAT")});
+        Parsed p;
+        parse(home.read(QStringLiteral("Devices.DAT")), p);
+        QCOMPARE(p.contents.version, QStringLiteral("2.15.6"));
+        QCOMPARE(p.devices.size(), std::size_t(4));
+    }
+}
+
+void TestConverter::secondStartConvertsNothing_data() {
+    QTest::addColumn<bool>("pair");
+    QTest::newRow("ds1820.dat and objects.dat") << true;
+    QTest::newRow("devices.dat 2.13.4") << false;
+}
+
+void TestConverter::secondStartConvertsNothing() {
+    QFETCH(bool, pair);
+    TempHome home;
+    if (pair) {
+        QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820Dat(3)));
+        QVERIFY(home.write(QStringLiteral("objects.dat"), objectsDat(3)));
+    } else {
+        QVERIFY(home.write(QStringLiteral("devices.dat"), oldDevicesDat(home.path(), QStringLiteral("2.13.4"), 3)));
+    }
+    RecordingMessages messages;
+    QVERIFY(SettingsConverter::convertOldSettings(home.path(), home.store, messages).saved);
+    const QByteArray converted = home.read(QStringLiteral("devices.dat"));
+    const auto again = SettingsConverter::convertOldSettings(home.path(), home.store, messages);
+    QCOMPARE(again.source, Source::None);
+    QVERIFY(!again.saved);
+    QCOMPARE(home.read(QStringLiteral("devices.dat")), converted);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestConverter::failedSaveKeepsOldFiles_data() {
+    QTest::addColumn<bool>("pair");
+    QTest::newRow("ds1820.dat and objects.dat") << true;
+    QTest::newRow("devices.dat 2.13.4") << false;
+}
+
+void TestConverter::failedSaveKeepsOldFiles() {
+    QFETCH(bool, pair);
+    TempHome home;
+    QMap<QString, QByteArray> before;
+    if (pair) {
+        before.insert(QStringLiteral("ds1820.dat"), ds1820Dat(3));
+        before.insert(QStringLiteral("objects.dat"), objectsDat(3));
+    } else {
+        before.insert(QStringLiteral("devices.dat"), oldDevicesDat(home.path(), QStringLiteral("2.13.4"), 3));
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY(home.write(it.key(), it.value()));
+
+    SettingsConverter::Result result;
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        RecordingMessages messages;
+        result = SettingsConverter::convertFiles(home.path(), messages);
+    }
+    QVERIFY(!result.saved);
+    QCOMPARE(filesIn(home), QStringList(before.keys()));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(home.read(it.key()), it.value());
+}
+
+QTEST_GUILESS_MAIN(TestConverter)
+#include "tst_converter.moc"
