@@ -1,3 +1,3 @@
 #include "CoreLog.h"
 
-Q_LOGGING_CATEGORY(lcCore, "orvalis.core")
+Q_LOGGING_CATEGORY(lcCore, "orvalis.core", QtInfoMsg)

@@ -267,7 +267,7 @@ DeviceSettingsLoad LoadDeviceSettings(const QString& programFolder, DeviceTable&
     const bool repaired = F::repairReferences(devices, objects);
     result.damaged = repaired || contents.truncated;
     if (result.damaged) {
-        qCInfo(lcCore) << "damaged settings file" << file.fileName() << "repaired:" << repaired
+        qCDebug(lcCore) << "damaged settings file" << file.fileName() << "repaired:" << repaired
                           << "cut short:" << contents.truncated;
         messages.showMessage(F::damagedMessage(), MessageIcon::Error);
     }

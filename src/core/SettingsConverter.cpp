@@ -293,7 +293,7 @@ Result convertDevicesDat(const QString& folder, const QString& path, const QByte
         }
     }
     result.saved = SaveDeviceSettings(folder, devices, objects);
-    qCInfo(lcCore) << "converted" << path << "of version" << version << (result.saved ? "" : "(not saved)");
+    qCDebug(lcCore) << "converted" << path << "of version" << version << (result.saved ? "" : "(not saved)");
     return result;
 }
 
@@ -388,12 +388,12 @@ Result convertPair(const QString& folder, const QString& ds1820Path, const QStri
             if (QFileInfo::exists(path) && QFile::remove(path))
                 result.removed.append(path);
         }
-        qCInfo(lcCore) << "converted" << ds1820Path << "and" << objectsPath;
+        qCDebug(lcCore) << "converted" << ds1820Path << "and" << objectsPath;
     } else {
         result.kept.append(ds1820Path);
         if (objectsExist)
             result.kept.append(objectsPath);
-        qCInfo(lcCore) << "left" << result.kept << "as they are: nothing could be converted";
+        qCDebug(lcCore) << "left" << result.kept << "as they are: nothing could be converted";
     }
     return result;
 }

@@ -505,6 +505,13 @@ void TestSettingsFile::damagedFiles_data() {
     QTest::newRow("cut inside the Devices block of object 2")
         << good.left(map.objectAt[2] + 1096 + 5) << 4 << 2 << QStringList{kDamaged};
     QTest::newRow("cut before the end mark") << good.left(map.endAt) << 4 << 4 << QStringList{};
+    {
+        // The separator search starts at the last byte read, so a CR that ends the version field still counts.
+        QByteArray b = good;
+        b.remove(72, 1);
+        b[71] = '\r';
+        QTest::newRow("separator starting at the last byte read") << b << 4 << 4 << QStringList{};
+    }
     QTest::newRow("end mark and section names ignored")
         << QByteArray(good).replace("DS1820    ", "xxxxxxxxxx").replace("\r\nEnd\r\n", "\r\nFin") << 4 << 4
         << QStringList{};
