@@ -268,7 +268,7 @@ DeviceSettingsLoad LoadDeviceSettings(const QString& programFolder, DeviceTable&
     result.damaged = repaired || contents.truncated;
     if (result.damaged) {
         qCDebug(lcCore) << "damaged settings file" << file.fileName() << "repaired:" << repaired
-                          << "cut short:" << contents.truncated;
+                        << "cut short:" << contents.truncated;
         messages.showMessage(F::damagedMessage(), MessageIcon::Error);
     }
 

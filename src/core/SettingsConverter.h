@@ -41,5 +41,4 @@ Result convertFiles(const QString& folder, MessageSink& messages);
 // The start-time conversion: the obsolete option, then the files.
 Result convertOldSettings(const QString& programFolder, SettingsStore& store, MessageSink& messages);
 
-
 } // namespace SettingsConverter

@@ -129,8 +129,8 @@ int convert(const QStringList& arguments) {
         return 0;
     }
     if (!result.saved) {
-        err << "orvalis-tool settings convert: could not write " << DeviceSettingsFile::filePath(info.absoluteFilePath())
-            << "; the old files are left as they were\n";
+        err << "orvalis-tool settings convert: could not write "
+            << DeviceSettingsFile::filePath(info.absoluteFilePath()) << "; the old files are left as they were\n";
         return 1;
     }
     if (result.source == Source::DevicesDat)

@@ -19,8 +19,8 @@ namespace {
 
 const QString kDeviceSection = QStringLiteral(
     "Файл настроек устройств поврежден или имеет другой формат. Чтение данных об устройствах невозможно");
-const QString kObjectSection = QStringLiteral(
-    "Файл настроек устройств поврежден или имеет другой формат. Чтение данных об объектах невозможно");
+const QString kObjectSection =
+    QStringLiteral("Файл настроек устройств поврежден или имеет другой формат. Чтение данных об объектах невозможно");
 
 // The values an old device record holds; element 0 is the old template.
 struct OldDevice {
@@ -47,7 +47,9 @@ OldDevice oldDevice(int i) {
             0x00102030 * i,
             0.25f * float(i),
             i == 2,
-            qint16(i == 1 ? 2 : i == 2 ? 1 : 0),
+            qint16(i == 1   ? 2
+                   : i == 2 ? 1
+                            : 0),
             qint16(i == 3 ? 3 : 2),
             i == 2};
 }
@@ -437,8 +439,8 @@ void TestConverter::devicesDatLeftAlone() {
     QVERIFY(!result.saved);
     QVERIFY(messages.messages.isEmpty());
     QCOMPARE(home.read(QStringLiteral("devices.dat")), bytes);
-    QCOMPARE(filesIn(home), (QStringList{QStringLiteral("devices.dat"), QStringLiteral("ds1820.dat"),
-                                         QStringLiteral("objects.dat")}));
+    QCOMPARE(filesIn(home),
+             (QStringList{QStringLiteral("devices.dat"), QStringLiteral("ds1820.dat"), QStringLiteral("objects.dat")}));
 }
 
 void TestConverter::oldFileWithBadSection_data() {
@@ -505,7 +507,8 @@ void TestConverter::ds1820Pair() {
     parse(home.read(QStringLiteral("devices.dat")), p);
     QCOMPARE(p.devices.size(), std::size_t(3));
     for (int i = 0; i <= 2; ++i)
-        QVERIFY2(p.devices[std::size_t(i)] == namedFields(oldDevice(i)), qPrintable(QStringLiteral("device %1").arg(i)));
+        QVERIFY2(p.devices[std::size_t(i)] == namedFields(oldDevice(i)),
+                 qPrintable(QStringLiteral("device %1").arg(i)));
     // Whole degrees became float32 values; the program limits were not in that layout and stay zero.
     QCOMPARE(p.devices[1].TempMin, -11.0f);
     QCOMPARE(p.devices[1].ProgTempMax, 0.0f);

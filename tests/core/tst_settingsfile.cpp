@@ -17,8 +17,8 @@ namespace {
 
 const QString kDeviceSection = QStringLiteral(
     "Файл настроек устройств поврежден или имеет другой формат. Чтение данных об устройствах невозможно");
-const QString kObjectSection = QStringLiteral(
-    "Файл настроек устройств поврежден или имеет другой формат. Чтение данных об объектах невозможно");
+const QString kObjectSection =
+    QStringLiteral("Файл настроек устройств поврежден или имеет другой формат. Чтение данных об объектах невозможно");
 const QString kDamaged = QStringLiteral("Файл настройки устройств и объектов поврежден!");
 const QString kLpt = QStringLiteral("Библиотека dlportio.dll повреждена или отсутствует. Функция управления "
                                     "устройствами через LPT порт будет недоступна.");
@@ -91,12 +91,11 @@ StandardFile standardFile(const QString& folder, const References& refs = {}, bo
     }
 
     StandardFile file;
-    file.bytes = settingsFile({templateDevice(folder).bytes(), d1.bytes(), d2.bytes(), d3.bytes()},
-                              {objectRecord(templateObject(folder), {}),
-                               objectRecord(o1, {0}),
-                               objectRecord(o2, {0, 1, 2}, {2, 4, -1, -1, 0}),
-                               objectRecord(o3, {0, 3}, {1, 0, 0, 0, -1})},
-                              layout, &file.map);
+    file.bytes =
+        settingsFile({templateDevice(folder).bytes(), d1.bytes(), d2.bytes(), d3.bytes()},
+                     {objectRecord(templateObject(folder), {}), objectRecord(o1, {0}),
+                      objectRecord(o2, {0, 1, 2}, {2, 4, -1, -1, 0}), objectRecord(o3, {0, 3}, {1, 0, 0, 0, -1})},
+                     layout, &file.map);
     return file;
 }
 
@@ -497,8 +496,8 @@ void TestSettingsFile::damagedFiles_data() {
         << good.left(map.deviceHeaderAt + 6) << 1 << 1 << QStringList{kDeviceSection, kObjectSection};
     QTest::newRow("cut inside the template device")
         << good.left(map.devicesAt + 100) << 1 << 1 << QStringList{kObjectSection, kDamaged};
-    QTest::newRow("cut inside device 2")
-        << good.left(map.devicesAt + 2 * 2702 + 10) << 2 << 1 << QStringList{kObjectSection, kDamaged};
+    QTest::newRow("cut inside device 2") << good.left(map.devicesAt + 2 * 2702 + 10) << 2 << 1
+                                         << QStringList{kObjectSection, kDamaged};
     QTest::newRow("cut inside the object header")
         << good.left(map.objectHeaderAt + 13) << 4 << 1 << QStringList{kObjectSection, kDamaged};
     QTest::newRow("cut inside object 2") << good.left(map.objectAt[2] + 500) << 4 << 2 << QStringList{kDamaged};
@@ -516,9 +515,9 @@ void TestSettingsFile::damagedFiles_data() {
         << QByteArray(good).replace("DS1820    ", "xxxxxxxxxx").replace("\r\nEnd\r\n", "\r\nFin") << 4 << 4
         << QStringList{};
     // A huge last index reads only what the file holds: here the devices and what follows them, as devices.
-    QTest::newRow("huge device last index") << patched16(good, lastIndexAt, 32767)
-                                            << int((good.size() - map.devicesAt) / 2702) << 1
-                                            << QStringList{kObjectSection, kDamaged};
+    QTest::newRow("huge device last index")
+        << patched16(good, lastIndexAt, 32767) << int((good.size() - map.devicesAt) / 2702) << 1
+        << QStringList{kObjectSection, kDamaged};
     QTest::newRow("huge object last index")
         << patched16(good, objectLastIndexAt, 32767) << 4 << 4 << QStringList{kDamaged};
     QTest::newRow("negative device last index")
@@ -528,8 +527,7 @@ void TestSettingsFile::damagedFiles_data() {
     QTest::newRow("object record size 1102")
         << patched16(good, objectLastIndexAt + 2, 1102) << 4 << 1 << QStringList{kObjectSection, kDamaged};
     QTest::newRow("object section without its separator")
-        << QByteArray(good).replace(map.objectHeaderAt - 1, 1, "#") << 4 << 1
-        << QStringList{kObjectSection, kDamaged};
+        << QByteArray(good).replace(map.objectHeaderAt - 1, 1, "#") << 4 << 1 << QStringList{kObjectSection, kDamaged};
     {
         // A Devices block announcing two billion elements.
         QByteArray b = good;

@@ -157,7 +157,8 @@ void TestSettingsTool::dumpProgramFile() {
     Tables::rebuildDeviceLists(devices, objects);
     QVERIFY(SaveDeviceSettings(home.path(), devices, objects));
 
-    const Run run = runTool({QStringLiteral("settings"), QStringLiteral("dump"), home.file(QStringLiteral("devices.dat"))});
+    const Run run =
+        runTool({QStringLiteral("settings"), QStringLiteral("dump"), home.file(QStringLiteral("devices.dat"))});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), run.err.constData());
     const QJsonObject root = parseJson(run.out);
@@ -197,22 +198,60 @@ void TestSettingsTool::dumpProgramFile() {
     QCOMPARE(o2.value(QStringLiteral("HumSource")).toInt(), -1);
 
     // Every field under its own name, in stored order.
-    const QStringList deviceKeys = {
-        "Rom",           "Name",           "TempMin",        "TempMax",        "HumMin",          "HumMax",
-        "RunPrograms",   "ProgTempMin",    "ProgTempMax",    "ProgPathTempMin", "ProgPathTempMax", "SparePath1",
-        "ProgHumMin",    "ProgHumMax",     "ProgPathHumMin", "ProgPathHumMax", "SparePath2",      "WavPathTempMin",
-        "WavPathTempMax", "WavPathHumMin", "WavPathHumMax",  "SoundAlarm",     "TempAlarmOn",     "HumAlarmOn",
-        "SpareFlag",     "ContinuousSound", "Enabled",       "ShowOnGraph",    "Spare16",         "GraphColor",
-        "Correction",    "IsWet",          "PairDevice",     "Temperature",    "Humidity",        "ObjectIndex",
-        "GridRow",       "LogTemperature", "LogHumidity",    "SaveLastValue",  "LastValueUnixTime", "LptControl",
-        "LptPortTemp",   "LptPortHum",     "LptChannel",     "LptAction",      "LptNormal"};
+    const QStringList deviceKeys = {"Rom",
+                                    "Name",
+                                    "TempMin",
+                                    "TempMax",
+                                    "HumMin",
+                                    "HumMax",
+                                    "RunPrograms",
+                                    "ProgTempMin",
+                                    "ProgTempMax",
+                                    "ProgPathTempMin",
+                                    "ProgPathTempMax",
+                                    "SparePath1",
+                                    "ProgHumMin",
+                                    "ProgHumMax",
+                                    "ProgPathHumMin",
+                                    "ProgPathHumMax",
+                                    "SparePath2",
+                                    "WavPathTempMin",
+                                    "WavPathTempMax",
+                                    "WavPathHumMin",
+                                    "WavPathHumMax",
+                                    "SoundAlarm",
+                                    "TempAlarmOn",
+                                    "HumAlarmOn",
+                                    "SpareFlag",
+                                    "ContinuousSound",
+                                    "Enabled",
+                                    "ShowOnGraph",
+                                    "Spare16",
+                                    "GraphColor",
+                                    "Correction",
+                                    "IsWet",
+                                    "PairDevice",
+                                    "Temperature",
+                                    "Humidity",
+                                    "ObjectIndex",
+                                    "GridRow",
+                                    "LogTemperature",
+                                    "LogHumidity",
+                                    "SaveLastValue",
+                                    "LastValueUnixTime",
+                                    "LptControl",
+                                    "LptPortTemp",
+                                    "LptPortHum",
+                                    "LptChannel",
+                                    "LptAction",
+                                    "LptNormal"};
     QCOMPARE(firstRecordKeys(run.out, "\"devices\""), deviceKeys);
-    const QStringList objectKeys = {
-        "Number",        "Name",          "TempMin",     "TempMax",         "WavPathTempMin", "WavPathTempMax",
-        "HumMin",        "HumMax",        "WavPathHumMin", "WavPathHumMax", "SoundAlarm",     "TempAlarmOn",
-        "HumAlarmOn",    "ContinuousSound", "Spare1",    "Spare2",          "Temperature",    "Humidity",
-        "GraphColor",    "TempSource",    "HumSource",   "Devices",         "DeviceCount",    "GridRow",
-        "Folded",        "LogTemperature", "LogHumidity"};
+    const QStringList objectKeys = {"Number",         "Name",        "TempMin",     "TempMax",         "WavPathTempMin",
+                                    "WavPathTempMax", "HumMin",      "HumMax",      "WavPathHumMin",   "WavPathHumMax",
+                                    "SoundAlarm",     "TempAlarmOn", "HumAlarmOn",  "ContinuousSound", "Spare1",
+                                    "Spare2",         "Temperature", "Humidity",    "GraphColor",      "TempSource",
+                                    "HumSource",      "Devices",     "DeviceCount", "GridRow",         "Folded",
+                                    "LogTemperature", "LogHumidity"};
     QCOMPARE(firstRecordKeys(run.out, "\"objects\""), objectKeys);
 }
 
@@ -264,7 +303,8 @@ void TestSettingsTool::convertOldPair() {
     QByteArray objects;
     for (int i = 0; i < 2; ++i) {
         StoredBytes o(1088);
-        o.i16(0, qint16(i)).text(2, 30, i == 0 ? QStringLiteral("Default") : QStringLiteral("Самостоятельные устройства"));
+        o.i16(0, qint16(i))
+            .text(2, 30, i == 0 ? QStringLiteral("Default") : QStringLiteral("Самостоятельные устройства"));
         o.i16(32, -55).i16(34, 125).i16(1084, -1).i16(1086, -1);
         objects += objectRecord(o, i == 0 ? QList<qint16>{} : QList<qint16>{0, 1}, {qint16(i)});
     }
@@ -293,13 +333,20 @@ void TestSettingsTool::unreadableInput_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("create");
     const QByteArray magic = QByteArray("Orvalis device setting file. Version").leftJustified(42, ' ');
-    QTest::newRow("dump: no such file") << "dump" << "devices.dat" << QByteArray() << false;
-    QTest::newRow("dump: a folder") << "dump" << "" << QByteArray() << false;
-    QTest::newRow("dump: empty file") << "dump" << "devices.dat" << QByteArray() << true;
-    QTest::newRow("dump: not a settings file") << "dump" << "notes.txt" << QByteArray("[Options]\nPort=1\n") << true;
-    QTest::newRow("dump: cut inside the magic") << "dump" << "devices.dat" << magic.left(30) << true;
-    QTest::newRow("convert: no such folder") << "convert" << "missing" << QByteArray() << false;
-    QTest::newRow("convert: a file") << "convert" << "devices.dat" << magic << true;
+    QTest::newRow("dump: no such file") << "dump"
+                                        << "devices.dat" << QByteArray() << false;
+    QTest::newRow("dump: a folder") << "dump"
+                                    << "" << QByteArray() << false;
+    QTest::newRow("dump: empty file") << "dump"
+                                      << "devices.dat" << QByteArray() << true;
+    QTest::newRow("dump: not a settings file") << "dump"
+                                               << "notes.txt" << QByteArray("[Options]\nPort=1\n") << true;
+    QTest::newRow("dump: cut inside the magic") << "dump"
+                                                << "devices.dat" << magic.left(30) << true;
+    QTest::newRow("convert: no such folder") << "convert"
+                                             << "missing" << QByteArray() << false;
+    QTest::newRow("convert: a file") << "convert"
+                                     << "devices.dat" << magic << true;
 }
 
 void TestSettingsTool::unreadableInput() {

@@ -56,7 +56,8 @@ StoredBytes templateDevice(const QString& folder) {
     b.f32(Dev::TempMin, -55.0f).f32(Dev::TempMax, 125.0f).f32(Dev::HumMin, 0.0f).f32(Dev::HumMax, 100.0f);
     b.f32(Dev::ProgTempMin, -55.0f).f32(Dev::ProgTempMax, 125.0f);
     b.f32(Dev::ProgHumMin, 0.0f).f32(Dev::ProgHumMax, 100.0f);
-    for (int at : {int(Dev::WavPathTempMin), int(Dev::WavPathTempMax), int(Dev::WavPathHumMin), int(Dev::WavPathHumMax)})
+    for (int at :
+         {int(Dev::WavPathTempMin), int(Dev::WavPathTempMax), int(Dev::WavPathHumMin), int(Dev::WavPathHumMax)})
         b.text(at, 255, wav);
     b.i16(Dev::SoundAlarm, -1).i16(Dev::Enabled, -1);
     b.f32(Dev::Temperature, -500.0f).f32(Dev::Humidity, -500.0f);
@@ -72,7 +73,8 @@ StoredBytes templateObject(const QString& folder) {
     StoredBytes b(Obj::FixedSize);
     b.i16(Obj::Number, 1).text(Obj::Name, 30, QStringLiteral("Default"));
     b.f32(Obj::TempMin, -55.0f).f32(Obj::TempMax, 125.0f).f32(Obj::HumMin, 0.0f).f32(Obj::HumMax, 100.0f);
-    for (int at : {int(Obj::WavPathTempMin), int(Obj::WavPathTempMax), int(Obj::WavPathHumMin), int(Obj::WavPathHumMax)})
+    for (int at :
+         {int(Obj::WavPathTempMin), int(Obj::WavPathTempMax), int(Obj::WavPathHumMin), int(Obj::WavPathHumMax)})
         b.text(at, 255, wav);
     b.i16(Obj::SoundAlarm, -1);
     b.f32(Obj::Temperature, -500.0f).f32(Obj::Humidity, -500.0f);
