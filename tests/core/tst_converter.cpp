@@ -8,6 +8,7 @@
 #include "TempHome.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cstring>
@@ -326,6 +327,7 @@ private slots:
     void namesWithoutRegardToCase();
     void secondStartConvertsNothing_data();
     void secondStartConvertsNothing();
+    void randomDamageIsSafe();
     void failedSaveKeepsOldFiles_data();
     void failedSaveKeepsOldFiles();
 };
@@ -643,6 +645,43 @@ void TestConverter::secondStartConvertsNothing() {
     QVERIFY(!again.saved);
     QCOMPARE(home.read(QStringLiteral("devices.dat")), converted);
     QVERIFY(messages.messages.isEmpty());
+}
+
+void TestConverter::randomDamageIsSafe() {
+    // Damaged old files never crash the conversion; whatever it writes is a file the program reads.
+    TempHome scratch;
+    const QByteArray devicesDat = oldDevicesDat(scratch.path(), QStringLiteral("2.13.4"), 3);
+    const QByteArray ds1820 = ds1820Dat(3);
+    const QByteArray objects = objectsDat(3);
+    QRandomGenerator random(77);
+    for (int round = 0; round < 150; ++round) {
+        TempHome home;
+        auto damage = [&](QByteArray b) {
+            for (int i = 0; i < 6; ++i)
+                b[random.bounded(int(b.size()))] = char(random.bounded(256));
+            // The counts of the Devices blocks and the section headers, where most of the trust lies.
+            const int at = random.bounded(int(b.size()) - 2);
+            b[at] = char(0xFF);
+            b[at + 1] = char(random.bounded(2) ? 0x7F : 0xFF);
+            if (random.bounded(2) == 0)
+                b.truncate(random.bounded(int(b.size())));
+            return b;
+        };
+        if (round % 2 == 0) {
+            QVERIFY(home.write(QStringLiteral("devices.dat"), damage(devicesDat)));
+        } else {
+            QVERIFY(home.write(QStringLiteral("ds1820.dat"), damage(ds1820)));
+            QVERIFY(home.write(QStringLiteral("objects.dat"), damage(objects)));
+        }
+        RecordingMessages messages;
+        const auto result = SettingsConverter::convertFiles(home.path(), messages);
+        if (result.saved) {
+            Parsed p;
+            parse(home.read(QStringLiteral("devices.dat")), p);
+            QVERIFY2(p.contents.validMagic && p.messages.messages.isEmpty() && !p.contents.truncated,
+                     qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+    }
 }
 
 void TestConverter::failedSaveKeepsOldFiles_data() {

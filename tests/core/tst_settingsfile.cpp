@@ -184,6 +184,7 @@ private slots:
     void trayChoice();
     void damagedFiles_data();
     void damagedFiles();
+    void randomDamageIsSafe();
     void lptRestingStates_data();
     void lptRestingStates();
     void failedSaveKeepsOldFile_data();
@@ -582,6 +583,40 @@ void TestSettingsFile::damagedFiles() {
     QVERIFY(l.messages.texts().count(kDamaged) <= 1);
     if (l.messages.texts().contains(kDamaged))
         QCOMPARE(l.messages.texts().last(), kDamaged);
+}
+
+void TestSettingsFile::randomDamageIsSafe() {
+    // Many damaged variants of one file, aimed at the counts and sizes the reader trusts least.
+    TempHome home;
+    const StandardFile file = standardFile(home.path());
+    QList<int> structural{file.map.deviceHeaderAt + 10, file.map.deviceHeaderAt + 12, file.map.objectHeaderAt + 10,
+                          file.map.objectHeaderAt + 12};
+    for (int at : file.map.objectAt)
+        structural << at + 1096 << at + 1098 << at + 1100;
+    QRandomGenerator random(2024);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray b = file.bytes;
+        const int kind = random.bounded(3);
+        if (kind == 0 || kind == 2) {
+            const int at = structural[random.bounded(int(structural.size()))];
+            b = patched16(b, at, qint16(random.bounded(65536) - 32768));
+        }
+        if (kind == 1 || kind == 2) {
+            for (int i = 0; i < 8; ++i)
+                b[random.bounded(int(b.size()))] = char(random.bounded(256));
+        }
+        if (random.bounded(2) == 0)
+            b.truncate(random.bounded(int(b.size())));
+        QVERIFY(home.write(QStringLiteral("devices.dat"), b));
+        Loaded l;
+        load(home, l);
+        QVERIFY2(qsizetype(l.devices.size()) <= 1 + b.size() / 2702, qPrintable(QString::number(round)));
+        QVERIFY2(qsizetype(l.objects.size()) <= 2 + b.size() / 1108, qPrintable(QString::number(round)));
+        verifyReferencesSound(l.devices, l.objects);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY(l.messages.texts().count(kDamaged) <= 1);
+    }
 }
 
 void TestSettingsFile::lptRestingStates_data() {
