@@ -1,4 +1,5 @@
 #include "DeviceSettingsFile.h"
+#include "OldSettingsFixtures.h"
 #include "SettingsFixtures.h"
 #include "Tables.h"
 #include "TempHome.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using namespace Fixture;
+using namespace OldFixture;
 
 namespace {
 
@@ -61,28 +63,6 @@ QJsonArray numbers(std::initializer_list<int> values) {
     for (int v : values)
         a.append(v);
     return a;
-}
-
-// An old "devices.dat" of version 2.13.4: 2698-byte device records that show on the chart and drive outputs.
-QByteArray oldDevicesDat(const QString& folder, int deviceCount) {
-    QList<QByteArray> devices;
-    for (int i = 0; i <= deviceCount; ++i) {
-        StoredBytes d(2698);
-        d.i16(Dev::Rom, i == 0 ? 0 : 0x28).i16(Dev::Rom + 2, qint16(i));
-        d.text(Dev::Name, 30, i == 0 ? QString() : QStringLiteral("Старый %1").arg(i));
-        d.f32(Dev::TempMin, -55).f32(Dev::TempMax, 125).f32(Dev::HumMax, 100);
-        d.i16(Dev::ShowOnGraph, -1).i16(Dev::Enabled, -1).i16(Dev::ObjectIndex, 1);
-        d.i16(2676, -1).i32(2678, 632).i32(2682, 632);
-        for (int b = 2686; b < 2698; ++b)
-            d.u8(b, 1);
-        devices.append(d.bytes());
-    }
-    StoredBytes standalone = templateObject(folder);
-    standalone.text(Obj::Name, 30, QStringLiteral("Самостоятельные устройства"));
-    FileLayout layout;
-    layout.version = QStringLiteral("2.13.4");
-    layout.deviceRecordSize = 2698;
-    return settingsFile(devices, {objectRecord(templateObject(folder), {}), objectRecord(standalone, {0})}, layout);
 }
 
 } // namespace
@@ -257,7 +237,7 @@ void TestSettingsTool::dumpProgramFile() {
 
 void TestSettingsTool::dumpAndConvertOldFile() {
     TempHome home;
-    QVERIFY(home.write(QStringLiteral("devices.dat"), oldDevicesDat(home.path(), 3)));
+    QVERIFY(home.write(QStringLiteral("devices.dat"), oldDevicesDat(home.path(), QStringLiteral("2.13.4"), 3)));
     const QString file = home.file(QStringLiteral("devices.dat"));
 
     // Before the conversion the device records have a size this version does not read: the message says so.
@@ -278,7 +258,7 @@ void TestSettingsTool::dumpAndConvertOldFile() {
     QCOMPARE(devices.size(), 4);
     for (int i = 1; i <= 3; ++i) {
         const QJsonObject d = devices[i].toObject();
-        QCOMPARE(d.value(QStringLiteral("Name")).toString(), QStringLiteral("Старый %1").arg(i));
+        QCOMPARE(d.value(QStringLiteral("Name")).toString(), oldDevice(i).name);
         QCOMPARE(d.value(QStringLiteral("ShowOnGraph")).toBool(), false);
         QCOMPARE(d.value(QStringLiteral("LptAction")).toArray(), numbers({2, 2, 2, 2}));
         QCOMPARE(d.value(QStringLiteral("LptPortHum")).toInt(), 888);
@@ -293,23 +273,8 @@ void TestSettingsTool::dumpAndConvertOldFile() {
 
 void TestSettingsTool::convertOldPair() {
     TempHome home;
-    QByteArray ds1820;
-    for (int i = 0; i < 2; ++i) {
-        StoredBytes d(1120);
-        d.i16(0, i == 0 ? 0 : 0x10).text(18, 30, i == 0 ? QString() : QStringLiteral("Котёл"));
-        d.i16(48, -20).i16(50, 90).i16(1086, -1).i16(1112, 1);
-        ds1820 += d.bytes();
-    }
-    QByteArray objects;
-    for (int i = 0; i < 2; ++i) {
-        StoredBytes o(1088);
-        o.i16(0, qint16(i))
-            .text(2, 30, i == 0 ? QStringLiteral("Default") : QStringLiteral("Самостоятельные устройства"));
-        o.i16(32, -55).i16(34, 125).i16(1084, -1).i16(1086, -1);
-        objects += objectRecord(o, i == 0 ? QList<qint16>{} : QList<qint16>{0, 1}, {qint16(i)});
-    }
-    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820));
-    QVERIFY(home.write(QStringLiteral("objects.dat"), objects));
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820Dat(3)));
+    QVERIFY(home.write(QStringLiteral("objects.dat"), objectsDat(3)));
 
     Run run = runTool({QStringLiteral("settings"), QStringLiteral("convert"), home.path()});
     QCOMPARE(run.exitCode, 0);
@@ -321,10 +286,10 @@ void TestSettingsTool::convertOldPair() {
     QCOMPARE(run.exitCode, 0);
     const QJsonObject root = parseJson(run.out);
     const QJsonObject d1 = root.value(QStringLiteral("devices")).toArray()[1].toObject();
-    QCOMPARE(d1.value(QStringLiteral("Name")).toString(), QStringLiteral("Котёл"));
-    QCOMPARE(d1.value(QStringLiteral("TempMax")).toDouble(), 90.0);
-    QCOMPARE(root.value(QStringLiteral("objects")).toArray()[1].toObject().value(QStringLiteral("Devices")).toArray(),
-             numbers({0, 1}));
+    QCOMPARE(d1.value(QStringLiteral("Name")).toString(), QStringLiteral("Датчик 1"));
+    QCOMPARE(d1.value(QStringLiteral("TempMax")).toDouble(), 31.0);
+    QCOMPARE(root.value(QStringLiteral("objects")).toArray()[2].toObject().value(QStringLiteral("Devices")).toArray(),
+             numbers({0, 1, 2}));
 }
 
 void TestSettingsTool::unreadableInput_data() {
