@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Tables.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +12,8 @@ class SettingsStore;
 // without regard to case.
 //
 // Converted tables start from the defaults of a fresh program (Tables::defaultDevices/defaultObjects); a table
-// that gets converted records is replaced by them, each built from an all-zero record with only the fields the
-// old layout names copied and the few fixed values set.
+// for which the old file holds at least two records is replaced by them. A converted device starts as an all-zero
+// record and gets only the fields its old layout names and the few fixed values every converted device gets.
 //
 // Nothing that could not be converted is destroyed: the old pair is deleted only after "devices.dat" was written
 // from it, and an old "devices.dat" with a section that could not be read in full is first copied aside as
@@ -29,7 +27,7 @@ struct Result {
     bool saved = false;  // devices.dat was written in the current format
     QString backup;      // copy of an old devices.dat kept because part of it could not be read
     QStringList removed; // old files deleted after the conversion
-    QStringList kept;    // old files left in place because nothing was converted from them
+    QStringList kept;    // old files left in place: not converted, or devices.dat could not be written
 };
 
 // Deletes the obsolete "Version" value of section "Options" when it holds a text.
