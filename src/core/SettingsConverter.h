@@ -11,9 +11,10 @@ class SettingsStore;
 // current format, a "ds1820.dat"/"objects.dat" pair becomes a current "devices.dat". File names are matched
 // without regard to case.
 //
-// Converted tables start from the defaults of a fresh program (Tables::defaultDevices/defaultObjects); a table
-// for which the old file holds at least two records is replaced by them. A converted device starts as an all-zero
-// record and gets only the fields its old layout names and the few fixed values every converted device gets.
+// Converted tables start from the defaults of a fresh program (Tables::defaultDevices/defaultObjects). The old
+// records replace a table when at least two of them could be read (the objects of an old devices.dat, which have
+// the current layout, when at least one could). A converted device starts as an all-zero record and gets only the
+// fields its old layout names and the few fixed values every converted device gets.
 //
 // Nothing that could not be converted is destroyed: the old pair is deleted only after "devices.dat" was written
 // from it, and an old "devices.dat" with a section that could not be read in full is first copied aside as
