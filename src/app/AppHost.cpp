@@ -1,28 +1,32 @@
 #include "AppHost.h"
 
 #include "AppLog.h"
+#include "DeviceSettingsFile.h"
 #include "EventList.h"
 #include "RetryScheduler.h"
 #include "Options.h"
 
-AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder)
+AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder,
+                 MessageSink& messages)
     : m_options(options)
     , m_devices(devices)
     , m_objects(objects)
     , m_programFolder(std::move(programFolder))
+    , m_messages(messages)
     , m_log(m_devices, m_objects, m_options, m_programFolder)
 {
 }
 
 void AppHost::loadDeviceSettings()
 {
-    if (m_devices.empty())
-        m_devices = Tables::defaultDevices(m_programFolder);
-    if (m_objects.empty())
-        m_objects = Tables::defaultObjects(m_programFolder);
+    LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages);
 }
 
-void AppHost::saveDeviceSettings() {}
+void AppHost::saveDeviceSettings()
+{
+    if (!SaveDeviceSettings(m_programFolder, m_devices, m_objects))
+        qCWarning(lcApp) << "devices.dat could not be written in" << m_programFolder;
+}
 
 void AppHost::initializing() {}
 

@@ -5,12 +5,13 @@
 #include "RetryScheduler.h"
 #include "Tables.h"
 
+class MessageSink;
 struct Options;
 
 // The program's side of the main window: it ties the window to the settings file, the engine and the logs.
 class AppHost : public ProgramHost {
 public:
-    AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder);
+    AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder, MessageSink& messages);
 
     void attachView(EngineView* view) override { m_view = view; }
     void loadDeviceSettings() override;
@@ -36,6 +37,7 @@ private:
     DeviceTable& m_devices;
     ObjectTable& m_objects;
     QString m_programFolder;
+    MessageSink& m_messages;
     EngineView* m_view = nullptr;
     bool m_monitoringOn = false;
     bool m_closing = false;

@@ -3,6 +3,8 @@
 #include "DialogLauncher.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
+#include "SettingsConverter.h"
+#include "WidgetMessageSink.h"
 #include "system/QSettingsStore.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
@@ -24,10 +26,12 @@ int main(int argc, char* argv[])
 
     SingleInstance instance(SingleInstance::serverNameFor(settingsFile));
     StubDialogLauncher dialogs;
+    WidgetMessageSink messages;
     StartSequence::Environment env;
     env.instance = &instance;
     env.store = &store;
     env.programFolder = programFolder;
+    env.convertOldSettings = [&] { SettingsConverter::convertOldSettings(programFolder, store, messages); };
     env.showHelpBox = [](const QString& caption, const QString& text) {
         QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok);
         box.exec();
@@ -40,8 +44,9 @@ int main(int argc, char* argv[])
     Options options = start.options;
     DeviceTable devices;
     ObjectTable objects;
-    AppHost host(options, devices, objects, programFolder);
+    AppHost host(options, devices, objects, programFolder, messages);
     MainWindow window({options, devices, objects, store, host, dialogs});
+    messages.setOwner(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.load();
