@@ -3,7 +3,6 @@
 #include "AppLog.h"
 #include "DeviceSettingsFile.h"
 #include "EventList.h"
-#include "RetryScheduler.h"
 #include "Options.h"
 
 AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder,
@@ -14,12 +13,21 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_programFolder(std::move(programFolder))
     , m_messages(messages)
     , m_log(m_devices, m_objects, m_options, m_programFolder)
+    , m_alarmServices{m_view, m_sound, m_launcher}
+    , m_lpt(m_portIo)
+    , m_lptLoad(m_lpt)
+    , m_thresholds(m_devices, m_objects, m_options, m_alarmServices, m_lpt)
+    , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
 {
 }
 
+AppHost::~AppHost() = default;
+
 void AppHost::loadDeviceSettings()
 {
-    LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages);
+    LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lptLoad);
+    // The window's load starts from no active alarm.
+    m_thresholds.resetActiveAlarms();
 }
 
 void AppHost::saveDeviceSettings()
@@ -36,11 +44,22 @@ void AppHost::startPass() {}
 
 void AppHost::stopWatchdog() {}
 
-void AppHost::stopSound() {}
+void AppHost::stopSound()
+{
+    m_sound.stop();
+}
 
-void AppHost::checkDeviceAlarms(int) {}
+void AppHost::checkDeviceAlarms(int device)
+{
+    m_thresholds.CheckDeviceTempAlarm(device);
+    m_thresholds.CheckDeviceHumAlarm(device);
+}
 
-void AppHost::checkObjectAlarms(int) {}
+void AppHost::checkObjectAlarms(int object)
+{
+    m_thresholds.CheckObjectTempAlarm(object);
+    m_thresholds.CheckObjectHumAlarm(object);
+}
 
 void AppHost::stampNow()
 {

@@ -1,19 +1,30 @@
 #pragma once
 
+#include "alarms/AlarmServices.h"
+#include "LptLoadStates.h"
+#include "alarms/LptOutputs.h"
 #include "ProgramHost.h"
 #include "ProgramLog.h"
+#include "alarms/ReadErrorAlarm.h"
 #include "RetryScheduler.h"
 #include "Tables.h"
+#include "alarms/ThresholdAlarms.h"
+#include "ViewRelay.h"
+#include "system/PpdevPortIo.h"
+#include "system/ProcessLauncher.h"
+#include "system/SoundEffectPlayer.h"
 
 class MessageSink;
 struct Options;
 
-// The program's side of the main window: it ties the window to the settings file, the engine and the logs.
+// The program's side of the main window: it ties the window to the settings file, the engine, the alarms and
+// the logs, and owns them all for the whole run. Created before the window, destroyed after it; UI thread only.
 class AppHost : public ProgramHost {
 public:
     AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder, MessageSink& messages);
+    ~AppHost() override;
 
-    void attachView(EngineView* view) override { m_view = view; }
+    void attachView(EngineView* view) override { m_view.setTarget(view); }
     void loadDeviceSettings() override;
     void saveDeviceSettings() override;
     void initializing() override;
@@ -30,6 +41,7 @@ public:
     void updateLog(const QString& event) override;
     void writeDataLog(const QString& event) override;
     QAbstractItemModel* eventListModel() override;
+
     ProgramLog& log() { return m_log; }
 
 private:
@@ -38,8 +50,17 @@ private:
     ObjectTable& m_objects;
     QString m_programFolder;
     MessageSink& m_messages;
-    EngineView* m_view = nullptr;
     bool m_monitoringOn = false;
     bool m_closing = false;
+
+    ViewRelay m_view;
     ProgramLog m_log;
+    SoundEffectPlayer m_sound;
+    ProcessLauncher m_launcher;
+    PpdevPortIo m_portIo;
+    AlarmServices m_alarmServices;
+    LptOutputs m_lpt;
+    LptLoadStates m_lptLoad;
+    ThresholdAlarms m_thresholds;
+    ReadErrorAlarm m_readError;
 };
