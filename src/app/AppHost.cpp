@@ -15,7 +15,6 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_log(m_devices, m_objects, m_options, m_programFolder)
     , m_alarmServices{m_view, m_sound, m_launcher}
     , m_lpt(m_portIo)
-    , m_lptLoad(m_lpt)
     , m_thresholds(m_devices, m_objects, m_options, m_alarmServices, m_lpt)
     , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
 {
@@ -25,7 +24,7 @@ AppHost::~AppHost() = default;
 
 void AppHost::loadDeviceSettings()
 {
-    LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lptLoad);
+    LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lpt);
     // The window's load starts from no active alarm.
     m_thresholds.resetActiveAlarms();
 }

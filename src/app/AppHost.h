@@ -1,7 +1,6 @@
 #pragma once
 
 #include "alarms/AlarmServices.h"
-#include "LptLoadStates.h"
 #include "alarms/LptOutputs.h"
 #include "ProgramHost.h"
 #include "ProgramLog.h"
@@ -60,7 +59,6 @@ private:
     PpdevPortIo m_portIo;
     AlarmServices m_alarmServices;
     LptOutputs m_lpt;
-    LptLoadStates m_lptLoad;
     ThresholdAlarms m_thresholds;
     ReadErrorAlarm m_readError;
 };
