@@ -36,30 +36,39 @@ void setSerialPortFactory(SerialPortFactory f)
     factory() = std::move(f);
 }
 
-AdapterChoice createAdapter(int port, int portType, const QString& portDevice)
+AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice)
 {
-    AdapterChoice choice;
+    AdapterTarget target;
+    target.port = port;
+    target.portType = portType;
     switch (portType) {
-    case PortType::DS9097U: {
-        const QString device = portDevice.isEmpty() ? serialDeviceForPort(port) : portDevice;
-        if (device.isEmpty()) {
-            choice.status = Status::PortNotAvailable;
-            return choice;
-        }
-        choice.portKey = QStringLiteral("serial:") + device;
-        choice.master = std::make_unique<Ds2480bMaster>(makeSerialPort(device));
-        choice.status = Status::Done;
-        return choice;
-    }
+    case PortType::DS9097U:
+        target.device = portDevice.isEmpty() ? serialDeviceForPort(port) : portDevice;
+        target.status = target.device.isEmpty() ? Status::PortNotAvailable : Status::Done;
+        target.portKey = QStringLiteral("serial:") + target.device;
+        return target;
     case PortType::Simulated:
-        choice.portKey = QStringLiteral("simulated:%1").arg(port);
-        choice.master = std::make_unique<SimulatedBusMaster>(SimulatedLineRegistry::line(port), port);
-        choice.status = Status::Done;
-        return choice;
+        target.portKey = QStringLiteral("simulated:%1").arg(port);
+        target.status = Status::Done;
+        return target;
     default:
         // DS9097E and DS9490 have no driver yet, like any unknown type.
-        choice.status = Status::NotAvailable;
-        return choice;
+        target.status = Status::NotAvailable;
+        return target;
+    }
+}
+
+std::unique_ptr<BusMaster> createAdapter(const AdapterTarget& target)
+{
+    if (target.status != Status::Done)
+        return nullptr;
+    switch (target.portType) {
+    case PortType::DS9097U:
+        return std::make_unique<Ds2480bMaster>(makeSerialPort(target.device));
+    case PortType::Simulated:
+        return std::make_unique<SimulatedBusMaster>(SimulatedLineRegistry::line(target.port), target.port);
+    default:
+        return nullptr;
     }
 }
 

@@ -10,15 +10,19 @@ namespace onewire {
 
 class SerialPort;
 
-struct AdapterChoice {
+// Where an adapter is: found from the port, the adapter type and PortDevice before anything is opened.
+struct AdapterTarget {
     Status status = Status::NotAvailable; // Done, NotAvailable (no driver for the type), PortNotAvailable
-    std::unique_ptr<BusMaster> master;    // not yet opened
-    QString portKey;                      // names the port, so that it is not opened twice
+    int port = 0;
+    int portType = 0;
+    QString device;  // the serial device, for serial adapters
+    QString portKey; // names the port, so that it is not opened twice
 };
 
-// The bus master for a port and an adapter type. portDevice, when not empty, names the serial device and
-// overrides the port number.
-AdapterChoice createAdapter(int port, int portType, const QString& portDevice);
+// portDevice, when not empty, names the serial device and overrides the port number.
+AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice);
+// The bus master of a resolved target, not yet opened.
+std::unique_ptr<BusMaster> createAdapter(const AdapterTarget& target);
 
 // Where serial adapters get their port: a QtSerialPort unless a test installs its own factory (an empty
 // function restores the default). Thread-safe.

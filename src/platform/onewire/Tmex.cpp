@@ -93,30 +93,30 @@ std::int32_t TMStartResult::code() const
 
 TMStartResult TMExtendedStartSession(std::int16_t port, std::int16_t portType, const TMSessionOptions& options)
 {
-    onewire::AdapterChoice choice = onewire::createAdapter(port, portType, options.portDevice);
-    if (choice.status != Status::Done) {
+    const onewire::AdapterTarget target = onewire::resolveAdapter(port, portType, options.portDevice);
+    if (target.status != Status::Done) {
         qCDebug(lcOneWire) << "start session: port" << port << "type" << portType << ":"
-                           << onewire::statusText(choice.status);
-        return {choice.status, 0};
+                           << onewire::statusText(target.status);
+        return {target.status, 0};
     }
     {
         std::lock_guard lock(registry().mutex);
-        if (registry().portInUse(choice.portKey)) {
-            qCDebug(lcOneWire) << "start session:" << choice.portKey << "is in use";
+        if (registry().portInUse(target.portKey)) {
+            qCDebug(lcOneWire) << "start session:" << target.portKey << "is in use";
             return {Status::PortNotAvailable, 0};
         }
     }
     auto entry = std::make_shared<SessionEntry>();
-    entry->session = std::make_unique<OneWireSession>(std::move(choice.master));
-    entry->portKey = choice.portKey;
+    entry->session = std::make_unique<OneWireSession>(onewire::createAdapter(target));
+    entry->portKey = target.portKey;
     entry->owner = QThread::currentThread();
     const Status st = entry->session->open();
     if (st != Status::Done) {
-        qCDebug(lcOneWire) << "start session:" << choice.portKey << ":" << onewire::statusText(st);
+        qCDebug(lcOneWire) << "start session:" << target.portKey << ":" << onewire::statusText(st);
         return {st == Status::NotAvailable ? st : Status::PortNotAvailable, 0};
     }
     std::lock_guard lock(registry().mutex);
-    if (registry().portInUse(choice.portKey))
+    if (registry().portInUse(target.portKey))
         return {Status::PortNotAvailable, 0};
     const TMHandle handle = registry().nextHandle++;
     registry().sessions[handle] = entry;

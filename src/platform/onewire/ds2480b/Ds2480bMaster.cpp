@@ -176,7 +176,7 @@ Status Ds2480bMaster::detect()
             st = Status::ProtocolError;
         }
     }
-    qCInfo(lcOneWireDs2480b) << "no DS2480B answers on" << m_port->name() << ":" << statusText(st);
+    qCDebug(lcOneWireDs2480b) << "no DS2480B answers on" << m_port->name() << ":" << statusText(st);
     return fail(st);
 }
 

@@ -29,7 +29,7 @@ Status QtSerialPort::open(int baudRate)
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = m_port->error();
-        qCInfo(lcOneWireSerial) << "cannot open" << m_device << ":" << m_port->errorString();
+        qCDebug(lcOneWireSerial) << "cannot open" << m_device << ":" << m_port->errorString();
         m_port.reset();
         switch (error) {
         case QSerialPort::DeviceNotFoundError:

@@ -25,6 +25,11 @@ RomCode generatedRom(std::uint8_t family, int index, int attempt)
     return RomCode::withCrc(family, serial);
 }
 
+QString hexByte(std::uint8_t b)
+{
+    return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+}
+
 bool checkKeys(const QJsonObject& object, const QStringList& allowed, const QString& where, QString* error)
 {
     for (const QString& key : object.keys()) {
@@ -118,16 +123,12 @@ std::optional<Ds18x20::Settings> parseSensor(const QJsonValue& value, int index,
         }
         if (rom->family() != familyCode) {
             *error = where + QStringLiteral(": ROM %1 starts with family %2, but a %3 has family %4")
-                                 .arg(rom->toHex(), text.left(2).toUpper(), family)
-                                 .arg(familyCode, 2, 16, QLatin1Char('0'));
+                                 .arg(rom->toHex(), text.left(2).toUpper(), family, hexByte(familyCode));
             return std::nullopt;
         }
         if (!rom->crcValid()) {
             *error = where + QStringLiteral(": ROM %1 has a wrong CRC byte %2; the CRC of its first seven bytes is %3")
-                                 .arg(rom->toHex())
-                                 .arg(rom->crcByte(), 2, 16, QLatin1Char('0'))
-                                 .arg(rom->computedCrc(), 2, 16, QLatin1Char('0'))
-                                 .toUpper();
+                                 .arg(rom->toHex(), hexByte(rom->crcByte()), hexByte(rom->computedCrc()));
             return std::nullopt;
         }
         s.rom = *rom;
