@@ -106,7 +106,10 @@ bool isParasite(TMHandle h, const RomCode& rom)
 {
     if (!select(h, rom))
         return true;
-    const TMBlockResult r = TMBlock(h, Select::Match, QByteArray{static_cast<char>(ReadPowerSupply), '\x01'});
+    // The read slot after Read Power Supply: a parasite device pulls it low.
+    QByteArray request(1, static_cast<char>(ReadPowerSupply));
+    request.append('\x01');
+    const TMBlockResult r = TMBlock(h, Select::Match, request);
     return !r.ok() || (static_cast<std::uint8_t>(r.received[1]) & 0x01) == 0;
 }
 
