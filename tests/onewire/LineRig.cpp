@@ -2,6 +2,7 @@
 
 #include "AdapterFactory.h"
 #include "Crc8.h"
+#include "ds9097e/Ds9097eEmulator.h"
 #include "sim/SimulatedLineRegistry.h"
 
 
@@ -54,11 +55,16 @@ AdapterRig::AdapterRig(int portType, TestLine line, int port)
     if (portType == PortType::Simulated) {
         SimulatedLineRegistry::install(port, m_line.line);
     } else {
-        m_emulator = std::make_shared<Ds2480bEmulator>(m_line.line);
-        auto emulator = m_emulator;
+        if (portType == PortType::DS9097U) {
+            m_emulator = std::make_shared<Ds2480bEmulator>(m_line.line);
+            m_peer = m_emulator;
+        } else {
+            m_peer = std::make_shared<Ds9097eEmulator>(m_line.line);
+        }
+        auto peer = m_peer;
         auto slot = m_serial;
-        setSerialPortFactory([emulator, slot](const QString& device) {
-            auto serial = std::make_unique<MemorySerialPort>(emulator, device);
+        setSerialPortFactory([peer, slot](const QString& device) {
+            auto serial = std::make_unique<MemorySerialPort>(peer, device);
             *slot = serial.get();
             return serial;
         });

@@ -26,8 +26,9 @@ TestLine makeLine(const std::vector<onewire::Ds18x20::Settings>& sensors);
 onewire::Ds18x20::Settings thermometer(std::uint8_t family, int number, double celsius);
 onewire::RomCode romFor(std::uint8_t family, int number);
 
-// A simulated line behind the facade, either directly (PortType 100) or through the DS2480B emulator on an
-// in-memory serial port (PortType 5). Ends its session and removes its hooks when it goes.
+// A simulated line behind the facade, either directly (PortType 100) or through an adapter emulator on an
+// in-memory serial port (PortType 5 DS2480B, PortType 1 DS9097E). Ends its session and removes its hooks
+// when it goes.
 class AdapterRig {
 public:
     AdapterRig(int portType, TestLine line, int port = 9);
@@ -38,8 +39,9 @@ public:
     TMHandle handle() const { return m_handle; }
     void advanceMs(double ms) { m_line.clock->advanceMs(ms); }
     onewire::SimulatedLine& line() { return *m_line.line; }
-    // The serial port of the DS9097U rig (null for the simulated adapter).
+    // The serial port of a serial rig (null for the simulated adapter).
     onewire::MemorySerialPort* serial() const { return *m_serial; }
+    // The DS2480B of the DS9097U rig.
     std::shared_ptr<onewire::Ds2480bEmulator> emulator() const { return m_emulator; }
 
     // Select (TMRom) and read the nine scratchpad bytes in one block; Status::Done only with a good CRC.
@@ -51,6 +53,7 @@ private:
     TestLine m_line;
     TMHandle m_handle = 0;
     std::shared_ptr<onewire::Ds2480bEmulator> m_emulator;
+    std::shared_ptr<onewire::SerialPeer> m_peer;
     std::shared_ptr<onewire::MemorySerialPort*> m_serial;
 };
 

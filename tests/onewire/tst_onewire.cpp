@@ -68,6 +68,30 @@ QList<RomCode> searchAll(TMHandle h, Status* end = nullptr)
     return found;
 }
 
+// Every adapter the facade offers, on the same simulated line.
+QList<int> adapterTypes()
+{
+    return {PortType::Simulated, PortType::DS9097U, PortType::DS9097E};
+}
+
+const char* adapterName(int type)
+{
+    switch (type) {
+    case PortType::Simulated:
+        return "simulated";
+    case PortType::DS9097U:
+        return "DS9097U";
+    default:
+        return "DS9097E";
+    }
+}
+
+// The level the strong pull-up calls answer with: a passive adapter has none.
+Status pullupStatus(int portType)
+{
+    return portType == PortType::DS9097E ? Status::NotSupported : Status::Done;
+}
+
 } // namespace
 
 class TestOneWire : public QObject {
@@ -157,8 +181,8 @@ void TestOneWire::searchFindsEveryDevice_data()
 {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("count");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
         for (int count : {1, 2, 7, 24})
             QTest::addRow("%s, %d devices", name, count) << type << count;
     }
@@ -197,8 +221,8 @@ void TestOneWire::searchFindsEveryDevice()
 void TestOneWire::familySearch_data()
 {
     QTest::addColumn<int>("portType");
-    QTest::newRow("simulated") << PortType::Simulated;
-    QTest::newRow("DS9097U") << PortType::DS9097U;
+    for (int type : adapterTypes())
+        QTest::newRow(adapterName(type)) << type;
 }
 
 void TestOneWire::familySearch()
@@ -235,8 +259,8 @@ void TestOneWire::powerOnScratchpad_data()
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("family");
     QTest::addColumn<QByteArray>("expected");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
         QTest::addRow("%s DS18B20", name) << type << int(Family::DS18B20) << QByteArray::fromHex("50054B467FFF0C101C");
         QTest::addRow("%s DS18S20", name) << type << int(Family::DS18S20) << QByteArray::fromHex("AA004B46FFFF0C1087");
     }
@@ -261,8 +285,8 @@ void TestOneWire::conversionTakesItsTime_data()
     QTest::addColumn<double>("celsius");
     QTest::addColumn<double>("convertMs");
     QTest::addColumn<double>("expected");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
         QTest::addRow("%s 9 bit", name) << type << 9 << 25.3 << 93.75 << 25.5;
         QTest::addRow("%s 10 bit", name) << type << 10 << 25.3 << 187.5 << 25.25;
         QTest::addRow("%s 11 bit", name) << type << 11 << -10.1 << 375.0 << -10.125;
@@ -352,10 +376,12 @@ void TestOneWire::parasitePower_data()
     QTest::addColumn<bool>("parasite");
     QTest::addColumn<QString>("pullup"); // "primed", "block", "none", "early", "polled"
     QTest::addColumn<double>("expected");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
-        QTest::addRow("%s parasite, pull-up primed", name) << type << true << QStringLiteral("primed") << 31.5;
-        QTest::addRow("%s parasite, pull-up in block", name) << type << true << QStringLiteral("block") << 31.5;
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
+        // Without a strong pull-up on the adapter a parasite device never finishes a conversion.
+        const double powered = type == PortType::DS9097E ? 85.0 : 31.5;
+        QTest::addRow("%s parasite, pull-up primed", name) << type << true << QStringLiteral("primed") << powered;
+        QTest::addRow("%s parasite, pull-up in block", name) << type << true << QStringLiteral("block") << powered;
         QTest::addRow("%s parasite, no pull-up", name) << type << true << QStringLiteral("none") << 85.0;
         QTest::addRow("%s parasite, pull-up ended early", name) << type << true << QStringLiteral("early") << 85.0;
         QTest::addRow("%s parasite, polled during conversion", name) << type << true << QStringLiteral("polled") << 85.0;
@@ -383,11 +409,11 @@ void TestOneWire::parasitePower()
 
     if (pullup == QLatin1String("block")) {
         QVERIFY(TMBlock(h, Select::Match, QByteArray(1, '\x44'), true).ok());
-        QCOMPARE(TMOneWireLevel(h, 0, 0, 0).level, 1);
+        QCOMPARE(TMOneWireLevel(h, 0, 0, 0).level, portType == PortType::DS9097E ? 0 : 1);
     } else {
         QCOMPARE(TMAccess(h, 0), Status::Done);
         if (pullup != QLatin1String("none") && !(pullup == QLatin1String("polled") && !parasite))
-            QCOMPARE(TMOneWireLevel(h, 1, 1, 2).status, Status::Done);
+            QCOMPARE(TMOneWireLevel(h, 1, 1, 2).status, pullupStatus(portType));
         QCOMPARE(TMTouchByte(h, 0x44).value, 0x44);
     }
     if (pullup == QLatin1String("polled")) {
@@ -413,8 +439,8 @@ void TestOneWire::writeCopyRecall_data()
 {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("family");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
         QTest::addRow("%s DS18B20", name) << type << int(Family::DS18B20);
         QTest::addRow("%s DS18S20", name) << type << int(Family::DS18S20);
     }
@@ -485,7 +511,7 @@ void TestOneWire::engineSequentialCycle()
 {
     QFETCH(int, portType);
     std::vector<Ds18x20::Settings> sensors{thermometer(Family::DS18B20, 1, 21.5), thermometer(Family::DS18S20, 2, -5.5)};
-    sensors[0].parasite = true;
+    sensors[0].parasite = portType != PortType::DS9097E;
     AdapterRig rig(portType, makeLine(sensors));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     const TMHandle h = rig.handle();
@@ -496,7 +522,7 @@ void TestOneWire::engineSequentialCycle()
         QCOMPARE(TMAccess(h, 0), Status::Done);
         QCOMPARE(TMTouchByte(h, 0xB8).value, 0xB8);
         QCOMPARE(TMAccess(h, 0), Status::Done);
-        QCOMPARE(TMOneWireLevel(h, 1, 1, 2).status, Status::Done);
+        QCOMPARE(TMOneWireLevel(h, 1, 1, 2).status, pullupStatus(portType));
         QCOMPARE(TMTouchByte(h, 0x44).value, 0x44);
         rig.advanceMs(750);
         QCOMPARE(TMTouchByte(h, 0x01).value, 1);
@@ -524,13 +550,13 @@ void TestOneWire::engineFastCycle()
     std::vector<Ds18x20::Settings> sensors;
     for (int i = 0; i < 4; ++i)
         sensors.push_back(thermometer(i % 2 ? Family::DS18S20 : Family::DS18B20, i, 10.0 + i));
-    sensors[1].parasite = true;
+    sensors[1].parasite = portType != PortType::DS9097E;
     AdapterRig rig(portType, makeLine(sensors));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     const TMHandle h = rig.handle();
     QCOMPARE(TMTouchReset(h), Status::Done);
     QCOMPARE(TMTouchByte(h, 0xCC).value, 0xCC);
-    QCOMPARE(TMOneWireLevel(h, 1, 1, 2).status, Status::Done);
+    QCOMPARE(TMOneWireLevel(h, 1, 1, 2).status, pullupStatus(portType));
     QCOMPARE(TMTouchByte(h, 0x44).value, 0x44);
     rig.advanceMs(750);
     for (const auto& s : sensors) {
@@ -550,8 +576,8 @@ void TestOneWire::sensorFaults_data()
     QTest::addColumn<int>("portType");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("alone");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
         for (const char* fault : {"absent", "crc", "busy"}) {
             QTest::addRow("%s %s alone", name, fault) << type << QString::fromLatin1(fault) << true;
             QTest::addRow("%s %s among others", name, fault) << type << QString::fromLatin1(fault) << false;
@@ -630,8 +656,8 @@ void TestOneWire::lineFaults_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<TMSetupResult>("setup");
     QTest::addColumn<Status>("reset");
-    for (int type : {PortType::Simulated, PortType::DS9097U}) {
-        const char* name = type == PortType::Simulated ? "simulated" : "DS9097U";
+    for (int type : adapterTypes()) {
+        const char* name = adapterName(type);
         QTest::addRow("%s short circuit", name)
             << type << QStringLiteral("short_circuit") << TMSetupResult::ShortCircuit << Status::ShortCircuit;
         QTest::addRow("%s no presence", name)
@@ -761,7 +787,7 @@ void TestOneWire::sessionsAndPorts()
     QCOMPARE(second.status, Status::PortNotAvailable);
     QCOMPARE(second.code(), 0);
     // Adapter types without a driver give -201.
-    for (std::int16_t type : {1, 6, 7}) {
+    for (std::int16_t type : {6, 7, 0}) {
         const TMStartResult r = TMExtendedStartSession(1, type);
         QCOMPARE(r.code(), TMCode::DriverNotFound);
     }
@@ -846,6 +872,7 @@ void TestOneWire::versions()
     QVERIFY(TMGetTypeVersion(PortType::DS9097U).ok());
     QVERIFY(TMGetTypeVersion(PortType::DS9097U).text.contains(QStringLiteral("DS2480B")));
     QVERIFY(TMGetTypeVersion(PortType::Simulated).ok());
+    QVERIFY(TMGetTypeVersion(PortType::DS9097E).ok());
     QCOMPARE(TMGetTypeVersion(PortType::DS9490).status, Status::NotAvailable);
     QVERIFY(TMGetTypeVersion(PortType::DS9490).text.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "AdapterFactory.h"
 
 #include "ds2480b/Ds2480bMaster.h"
+#include "ds9097e/Ds9097eMaster.h"
 #include "serial/QtSerialPort.h"
 #include "sim/SimulatedBusMaster.h"
 #include "sim/SimulatedLineRegistry.h"
@@ -42,6 +43,7 @@ AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice)
     target.port = port;
     target.portType = portType;
     switch (portType) {
+    case PortType::DS9097E:
     case PortType::DS9097U:
         target.device = portDevice.isEmpty() ? serialDeviceForPort(port) : portDevice;
         target.status = target.device.isEmpty() ? Status::PortNotAvailable : Status::Done;
@@ -52,7 +54,7 @@ AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice)
         target.status = Status::Done;
         return target;
     default:
-        // DS9097E and DS9490 have no driver yet, like any unknown type.
+        // The DS9490 has no driver yet, like any unknown type.
         target.status = Status::NotAvailable;
         return target;
     }
@@ -63,6 +65,8 @@ std::unique_ptr<BusMaster> createAdapter(const AdapterTarget& target)
     if (target.status != Status::Done)
         return nullptr;
     switch (target.portType) {
+    case PortType::DS9097E:
+        return std::make_unique<Ds9097eMaster>(makeSerialPort(target.device));
     case PortType::DS9097U:
         return std::make_unique<Ds2480bMaster>(makeSerialPort(target.device));
     case PortType::Simulated:

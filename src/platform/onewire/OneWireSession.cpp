@@ -143,7 +143,8 @@ TransactionResult OneWireSession::block(Select select, const QByteArray& data, b
     t.data = data;
     t.strongPullupAfter = strongPullupAfter;
     const TransactionResult r = m_master->transaction(t);
-    m_level = r.status == Status::Done && strongPullupAfter ? Level::StrongPullup : Level::Normal;
+    const bool powered = strongPullupAfter && m_master->hasStrongPullup();
+    m_level = r.status == Status::Done && powered ? Level::StrongPullup : Level::Normal;
     return r;
 }
 

@@ -293,6 +293,8 @@ QString Get_Version()
 TMVersionResult TMGetTypeVersion(std::int16_t portType)
 {
     switch (portType) {
+    case onewire::PortType::DS9097E:
+        return {Status::Done, QStringLiteral("DS9097E (passive serial adapter) " ORVALIS_VERSION)};
     case onewire::PortType::DS9097U:
         return {Status::Done, QStringLiteral("DS9097U (DS2480B serial line driver) " ORVALIS_VERSION)};
     case onewire::PortType::Simulated:

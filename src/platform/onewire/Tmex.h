@@ -89,7 +89,8 @@ onewire::Status TMTouchReset(TMHandle session);
 // Eight time slots: sending 0xFF reads a byte.
 TMByteResult TMTouchByte(TMHandle session, std::int16_t byte);
 // operation 1 sets the level: (1, 1, 2) primes the strong pull-up to start right after the next byte,
-// (1, 1, 0) starts it now, (1, 0, 0) returns to normal at once. operation 0 reads the level.
+// (1, 1, 0) starts it now, (1, 0, 0) returns to normal at once; NotSupported where the adapter has no
+// strong pull-up. operation 0 reads the level.
 TMLevelResult TMOneWireLevel(TMHandle session, std::int16_t operation, std::int16_t level, std::int16_t primed);
 // The next TMNext starts at that family.
 onewire::Status TMFamilySearchSetup(TMHandle session, std::int32_t state, std::int16_t family);
@@ -99,8 +100,10 @@ onewire::Status TMNext(TMHandle session, std::int32_t state);
 
 // Our block call: reset and Match ROM (the ROM given to TMRom) or Skip ROM, or no selection at all, then
 // every byte of send is touched (0xFF reads); with strongPullupAfter the strong pull-up starts right after
-// the last byte and lasts until TMOneWireLevel(1, 0, 0) or the next call that uses the line. The adapter
-// gets it all at once: on the DS9097U one write and one read. A primed pull-up does not carry over into it.
+// the last byte and lasts until TMOneWireLevel(1, 0, 0) or the next call that uses the line (an adapter
+// without strong pull-up, the DS9097E, sends the bytes without it and the level stays normal). The adapter
+// gets it all at once: on the DS9097U one write and one read, on the DS9097E two (the reset, then the
+// slots). A primed pull-up does not carry over into it.
 TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray& send, bool strongPullupAfter = false);
 
 // The version text of this driver layer.

@@ -3,6 +3,8 @@
 #include "Tmex.h"
 #include "ds2480b/Ds2480bCommands.h"
 #include "ds2480b/Ds2480bMaster.h"
+#include "ds9097e/Ds9097eEmulator.h"
+#include "ds9097e/Ds9097eMaster.h"
 #include "serial/MemorySerialPort.h"
 #include "serial/QtSerialPort.h"
 
@@ -60,7 +62,9 @@ QByteArray readScratchpadBlock()
 
 } // namespace
 
-class TestDs2480b : public QObject {
+// The two serial adapters' protocols on in-memory serial pairs: the DS2480B of the DS9097U and the UART time
+// slots of the passive DS9097E.
+class TestSerialAdapters : public QObject {
     Q_OBJECT
 private slots:
     void datasheetReadRomSequence();
@@ -76,10 +80,15 @@ private slots:
     void recoversAfterSpoiltAnswer();
     void portFailures();
     void silentRealPortTimesOut();
+
+    void ds9097eResetAndSlots();
+    void ds9097eTurnarounds();
+    void ds9097eMisbehavingPeer_data();
+    void ds9097eMisbehavingPeer();
 };
 
 // The datasheet's Read ROM example, byte for byte.
-void TestDs2480b::datasheetReadRomSequence()
+void TestSerialAdapters::datasheetReadRomSequence()
 {
     TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
     Ds2480bEmulator chip(t.line);
@@ -102,7 +111,7 @@ void TestDs2480b::datasheetReadRomSequence()
     QCOMPARE(chip.receive(QByteArray::fromHex("C1"), 9600), QByteArray());
 }
 
-void TestDs2480b::configurationAndBits()
+void TestSerialAdapters::configurationAndBits()
 {
     TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
     Ds2480bEmulator chip(t.line);
@@ -127,7 +136,7 @@ void TestDs2480b::configurationAndBits()
 
 // One device on the line: the accelerator answers its ROM bits in the odd bit positions, with no
 // discrepancy flags.
-void TestDs2480b::searchAcceleratorByteFormat()
+void TestSerialAdapters::searchAcceleratorByteFormat()
 {
     TestLine t = makeLine({thermometer(Family::DS18S20, 2, 20)});
     const RomCode rom = romFor(Family::DS18S20, 2);
@@ -146,7 +155,7 @@ void TestDs2480b::searchAcceleratorByteFormat()
     QVERIFY(!chip.inDataMode());
 }
 
-void TestDs2480b::detectionLeavesKnownState()
+void TestSerialAdapters::detectionLeavesKnownState()
 {
     AdapterRig rig(PortType::DS9097U, makeLine({thermometer(Family::DS18B20, 1, 20)}));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
@@ -158,14 +167,14 @@ void TestDs2480b::detectionLeavesKnownState()
     QCOMPARE(rig.emulator()->parameter(ds2480b::SampleOffset), 5);
 }
 
-void TestDs2480b::readingCostsOneTurnaround_data()
+void TestSerialAdapters::readingCostsOneTurnaround_data()
 {
     QTest::addColumn<bool>("afterConversion");
     QTest::newRow("plain") << false;
     QTest::newRow("with the conversion's pull-up still on") << true;
 }
 
-void TestDs2480b::readingCostsOneTurnaround()
+void TestSerialAdapters::readingCostsOneTurnaround()
 {
     QFETCH(bool, afterConversion);
     const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 23.25);
@@ -191,7 +200,7 @@ void TestDs2480b::readingCostsOneTurnaround()
     QCOMPARE(rig.serial()->turnarounds(), 1);
 }
 
-void TestDs2480b::escapeBytesReachTheLine()
+void TestSerialAdapters::escapeBytesReachTheLine()
 {
     Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 20);
     s.rom = RomCode::withCrc(Family::DS18B20, {0xE3, 0xE3, 0x01, 0xE3, 0x00, 0x00});
@@ -211,7 +220,7 @@ void TestDs2480b::escapeBytesReachTheLine()
     QCOMPARE(*RomCode::fromInt16(found), s.rom);
 }
 
-void TestDs2480b::misbehavingPeer_data()
+void TestSerialAdapters::misbehavingPeer_data()
 {
     QTest::addColumn<QString>("behaviour");
     QTest::newRow("silent") << QStringLiteral("silent");
@@ -222,7 +231,7 @@ void TestDs2480b::misbehavingPeer_data()
     QTest::newRow("flood") << QStringLiteral("flood");
 }
 
-void TestDs2480b::misbehavingPeer()
+void TestSerialAdapters::misbehavingPeer()
 {
     QFETCH(QString, behaviour);
     auto peer = std::make_shared<ScriptedPeer>();
@@ -269,7 +278,7 @@ void TestDs2480b::misbehavingPeer()
     setSerialPortFactory({});
 }
 
-void TestDs2480b::recoversAfterSpoiltAnswer_data()
+void TestSerialAdapters::recoversAfterSpoiltAnswer_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("no answer") << QStringLiteral("drop");
@@ -277,7 +286,7 @@ void TestDs2480b::recoversAfterSpoiltAnswer_data()
     QTest::newRow("bits changed") << QStringLiteral("flip");
 }
 
-void TestDs2480b::recoversAfterSpoiltAnswer()
+void TestSerialAdapters::recoversAfterSpoiltAnswer()
 {
     QFETCH(QString, how);
     const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 19.5);
@@ -308,7 +317,7 @@ void TestDs2480b::recoversAfterSpoiltAnswer()
     setSerialPortFactory({});
 }
 
-void TestDs2480b::portFailures()
+void TestSerialAdapters::portFailures()
 {
     auto peer = std::make_shared<ScriptedPeer>();
     MemorySerialPort* serial = nullptr;
@@ -334,7 +343,7 @@ void TestDs2480b::portFailures()
 }
 
 // A real serial port whose far end never answers: every call still comes back, with Timeout.
-void TestDs2480b::silentRealPortTimesOut()
+void TestSerialAdapters::silentRealPortTimesOut()
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(master >= 0);
@@ -352,5 +361,82 @@ void TestDs2480b::silentRealPortTimesOut()
     ::close(master);
 }
 
-QTEST_GUILESS_MAIN(TestDs2480b)
-#include "tst_ds2480b.moc"
+// What the UART sees of the passive adapter's line.
+void TestSerialAdapters::ds9097eResetAndSlots()
+{
+    TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
+    Ds9097eEmulator adapter(t.line);
+    // 0xF0 at 9600 baud is a reset; the presence pulse pulls the high bits that follow low.
+    QCOMPARE(adapter.receive(QByteArray::fromHex("F0"), 9600).toHex(), "e0");
+    // Read ROM, then the first ROM byte (family 0x28) read slot by slot at 115200 baud.
+    QCOMPARE(adapter.receive(QByteArray::fromHex("FFFF0000FFFF0000"), 115200).toHex(), "ffff0000ffff0000");
+    QCOMPARE(adapter.receive(QByteArray::fromHex("FFFFFFFFFFFFFFFF"), 115200).toHex(), "f8f8f8fff8fff8f8");
+    t.line->setLineFault(SimulatedLine::LineFault::NoPresence);
+    QCOMPARE(adapter.receive(QByteArray::fromHex("F0"), 9600).toHex(), "f0");
+    t.line->setLineFault(SimulatedLine::LineFault::ShortCircuit);
+    QCOMPARE(adapter.receive(QByteArray::fromHex("F0"), 9600).toHex(), "00");
+    QCOMPARE(adapter.receive(QByteArray::fromHex("FF"), 115200).toHex(), "00");
+}
+
+void TestSerialAdapters::ds9097eTurnarounds()
+{
+    const Ds18x20::Settings s = thermometer(Family::DS18S20, 1, 12.5);
+    AdapterRig rig(PortType::DS9097E, makeLine({s}));
+    QCOMPARE(rig.open(), TMSetupResult::Ready);
+    std::array<std::int16_t, 9> rom{};
+    s.rom.toInt16(rom);
+    QCOMPARE(TMRom(rig.handle(), 0, rom), Status::Done);
+    rig.serial()->resetCounters();
+    // The reset at 9600 baud, then Match ROM and the reads as 19 x 8 slots at 115200.
+    const TMBlockResult r = TMBlock(rig.handle(), Select::Match, readScratchpadBlock());
+    QVERIFY(r.ok());
+    QCOMPARE(rig.serial()->turnarounds(), 2);
+    QCOMPARE(rig.serial()->bytesWritten(), 1 + 19 * 8);
+    QCOMPARE(r.received.mid(1, 2).toHex(), "aa00"); // the power-on 85.0
+    // A search pass: the reset, the command, then two round trips per ROM bit.
+    rig.serial()->resetCounters();
+    QCOMPARE(TMNext(rig.handle(), 0), Status::Done);
+    QCOMPARE(rig.serial()->turnarounds(), 2 + 2 * 64);
+}
+
+void TestSerialAdapters::ds9097eMisbehavingPeer_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<TMSetupResult>("setup");
+    QTest::addColumn<Status>("reset");
+    QTest::newRow("silent") << QStringLiteral("silent") << TMSetupResult::NoNetwork << Status::Timeout;
+    // A bare loopback is what a passive adapter on an empty line looks like.
+    QTest::newRow("echo") << QStringLiteral("echo") << TMSetupResult::Ready << Status::NoPresence;
+    QTest::newRow("raises bits") << QStringLiteral("ones") << TMSetupResult::NoNetwork << Status::ProtocolError;
+}
+
+void TestSerialAdapters::ds9097eMisbehavingPeer()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(TMSetupResult, setup);
+    QFETCH(Status, reset);
+    auto peer = std::make_shared<ScriptedPeer>();
+    peer->answer = [&](const QByteArray& in) -> QByteArray {
+        if (behaviour == QLatin1String("silent"))
+            return {};
+        if (behaviour == QLatin1String("echo"))
+            return in;
+        return QByteArray(in.size(), '\xFF');
+    };
+    setSerialPortFactory([&](const QString& device) { return std::make_unique<MemorySerialPort>(peer, device); });
+    const TMStartResult start = TMExtendedStartSession(2, PortType::DS9097E);
+    QVERIFY(start.ok());
+    QCOMPARE(TMSetup(start.handle), setup);
+    QCOMPARE(TMTouchReset(start.handle), reset);
+    const TMByteResult slot = TMTouchByte(start.handle, 0x00);
+    if (behaviour == QLatin1String("echo"))
+        QCOMPARE(slot.value, 0);
+    else
+        QCOMPARE(slot.status, behaviour == QLatin1String("silent") ? Status::Timeout : Status::ProtocolError);
+    QVERIFY(TMNext(start.handle, 0) != Status::Done);
+    QCOMPARE(TMEndSession(start.handle), Status::Done);
+    setSerialPortFactory({});
+}
+
+QTEST_GUILESS_MAIN(TestSerialAdapters)
+#include "tst_serialadapters.moc"
