@@ -100,7 +100,7 @@ Status Ds9097eMaster::reset()
     if (st != Status::Done)
         return st == Status::Timeout ? Status::Timeout : Status::IoError;
     const auto echo = static_cast<std::uint8_t>(answer[0]);
-    qCDebug(lcOneWireSerial) << "DS9097E reset ->" << Qt::hex << echo;
+    qCDebug(lcOneWireDs9097e) << "DS9097E reset ->" << Qt::hex << echo;
     // The line was low through the start bit and bits 0..3; nothing can have raised it.
     if ((echo & 0x0F) != 0)
         return Status::ProtocolError;
@@ -124,7 +124,7 @@ Status Ds9097eMaster::exchangeSlots(const QByteArray& slotBytes, QByteArray* ans
         return Status::IoError;
     QByteArray echo;
     const Status st = m_port->read(slotBytes.size(), timeout, &echo);
-    qCDebug(lcOneWireSerial) << "DS9097E slots" << slotBytes.toHex() << "->" << echo.toHex();
+    qCDebug(lcOneWireDs9097e) << "DS9097E slots" << slotBytes.toHex() << "->" << echo.toHex();
     if (st != Status::Done)
         return st == Status::Timeout ? Status::Timeout : Status::IoError;
     answers->resize(echo.size());
