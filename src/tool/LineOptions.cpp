@@ -6,8 +6,7 @@
 
 using namespace onewire;
 
-void LineOptions::addTo(QCommandLineParser& parser)
-{
+void LineOptions::addTo(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("port-type"),
                       QStringLiteral("Adapter type: 1 DS9097E, 5 DS9097U, 6 DS9490, 100 simulated line."),
                       QStringLiteral("N")});
@@ -21,8 +20,7 @@ void LineOptions::addTo(QCommandLineParser& parser)
                       QStringLiteral("FILE")});
 }
 
-std::optional<LineOptions> LineOptions::from(const QCommandLineParser& parser, QTextStream& err)
-{
+std::optional<LineOptions> LineOptions::from(const QCommandLineParser& parser, QTextStream& err) {
     LineOptions o;
     bool ok = false;
     if (!parser.isSet(QStringLiteral("port-type"))) {
@@ -48,8 +46,7 @@ std::optional<LineOptions> LineOptions::from(const QCommandLineParser& parser, Q
     return o;
 }
 
-std::optional<TMHandle> LineOptions::openSession(QTextStream& err) const
-{
+std::optional<TMHandle> LineOptions::openSession(QTextStream& err) const {
     if (!lineFile.isEmpty()) {
         QString error;
         const std::optional<LineConfig> config = LineConfig::load(lineFile, &error);
@@ -86,8 +83,7 @@ std::optional<TMHandle> LineOptions::openSession(QTextStream& err) const
 }
 
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QString& command, const QStringList& arguments,
-                                    QTextStream& out, QTextStream& err)
-{
+                                    QTextStream& out, QTextStream& err) {
     const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("orvalis-tool ") + command} + arguments)) {
         err << parser.errorText() << '\n';

@@ -17,14 +17,12 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
-{
+void onSignal(int) {
     const char c = 0;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-int runLinesim(const QStringList& arguments)
-{
+int runLinesim(const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QCommandLineParser parser;
@@ -33,8 +31,8 @@ int runLinesim(const QStringList& arguments)
         "SIGTERM. The first line printed is the device to open, e.g. with\n"
         "  orvalis-tool read --port-type 5 --port-device DEVICE\n"
         "Without --config the line carries a few DS18B20 and DS18S20."));
-    parser.addOption({QStringLiteral("config"), QStringLiteral("JSON configuration of the line."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("config"), QStringLiteral("JSON configuration of the line."), QStringLiteral("FILE")});
     if (const std::optional<int> exit = parseCommandLine(parser, QStringLiteral("linesim"), arguments, out, err))
         return *exit;
 
@@ -102,8 +100,8 @@ int runLinesim(const QStringList& arguments)
     return 0;
 }
 
-const ToolCommandRegistration registration(
-    {QStringLiteral("linesim"), QStringLiteral("serve a simulated line through a DS2480B emulator on a pty"),
-     runLinesim});
+const ToolCommandRegistration
+    registration({QStringLiteral("linesim"),
+                  QStringLiteral("serve a simulated line through a DS2480B emulator on a pty"), runLinesim});
 
 } // namespace

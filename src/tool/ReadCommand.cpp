@@ -1,11 +1,11 @@
 // orvalis-tool read: search a line for thermometers and read each of them once.
 
+#include "Crc8.h"
 #include "LineOptions.h"
 #include "ReadingCode.h"
 #include "RomCode.h"
-#include "Crc8.h"
-#include "ToolCommand.h"
 #include "Tmex.h"
+#include "ToolCommand.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -28,8 +28,7 @@ struct Sensor {
     float value = ReadingCode::NoValue;
 };
 
-QList<RomCode> findThermometers(TMHandle h, QTextStream& err)
-{
+QList<RomCode> findThermometers(TMHandle h, QTextStream& err) {
     QList<RomCode> found;
     for (std::uint8_t family : {Family::DS18S20, Family::DS18B20}) {
         if (TMFamilySearchSetup(h, 0, family) != Status::Done)
@@ -48,15 +47,13 @@ QList<RomCode> findThermometers(TMHandle h, QTextStream& err)
     return found;
 }
 
-bool select(TMHandle h, const RomCode& rom)
-{
+bool select(TMHandle h, const RomCode& rom) {
     std::array<std::int16_t, 9> elements{};
     rom.toInt16(elements);
     return TMRom(h, 0, elements) == Status::Done;
 }
 
-double decode(const RomCode& rom, const QByteArray& pad)
-{
+double decode(const RomCode& rom, const QByteArray& pad) {
     const auto byte = [&](int i) { return static_cast<std::uint8_t>(pad[i]); };
     const auto raw = static_cast<std::int16_t>(byte(0) | (byte(1) << 8));
     if (rom.family() == Family::DS18B20)
@@ -68,8 +65,7 @@ double decode(const RomCode& rom, const QByteArray& pad)
     return std::floor(t) - 0.25 + (byte(7) - byte(6)) / static_cast<double>(byte(7));
 }
 
-float readScratchpad(TMHandle h, const RomCode& rom)
-{
+float readScratchpad(TMHandle h, const RomCode& rom) {
     if (!select(h, rom))
         return ReadingCode::NoDevice;
     const TMBlockResult r = TMBlock(h, Select::Match, QByteArray::fromHex("BEFFFFFFFFFFFFFFFFFF"));
@@ -83,8 +79,7 @@ float readScratchpad(TMHandle h, const RomCode& rom)
 
 // Waits for the end of a conversion: externally powered devices tell it in their read slots, parasite
 // ones only by the time it takes.
-bool waitForConversion(TMHandle h, bool parasite)
-{
+bool waitForConversion(TMHandle h, bool parasite) {
     if (parasite) {
         QThread::msleep(LongestConversionMs);
         TMOneWireLevel(h, 1, 0, 0);
@@ -102,8 +97,7 @@ bool waitForConversion(TMHandle h, bool parasite)
     return false;
 }
 
-bool isParasite(TMHandle h, const RomCode& rom)
-{
+bool isParasite(TMHandle h, const RomCode& rom) {
     if (!select(h, rom))
         return true;
     // The read slot after Read Power Supply: a parasite device pulls it low.
@@ -113,8 +107,7 @@ bool isParasite(TMHandle h, const RomCode& rom)
     return !r.ok() || (static_cast<std::uint8_t>(r.received[1]) & 0x01) == 0;
 }
 
-float readSequential(TMHandle h, const RomCode& rom)
-{
+float readSequential(TMHandle h, const RomCode& rom) {
     const bool parasite = isParasite(h, rom);
     if (!select(h, rom) || !TMBlock(h, Select::Match, QByteArray(1, static_cast<char>(RecallE2))).ok())
         return ReadingCode::NoDevice;
@@ -125,8 +118,7 @@ float readSequential(TMHandle h, const RomCode& rom)
     return readScratchpad(h, rom);
 }
 
-QString valueText(float value)
-{
+QString valueText(float value) {
     if (value == ReadingCode::Busy)
         return QStringLiteral("-501 (Busy)");
     if (value == ReadingCode::ReadError)
@@ -136,8 +128,7 @@ QString valueText(float value)
     return QString::number(static_cast<double>(value), 'f', 4);
 }
 
-int runRead(const QStringList& arguments)
-{
+int runRead(const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QCommandLineParser parser;
@@ -194,7 +185,7 @@ int runRead(const QStringList& arguments)
     return allRead ? 0 : 1;
 }
 
-const ToolCommandRegistration registration(
-    {QStringLiteral("read"), QStringLiteral("read every thermometer on a 1-Wire line once"), runRead});
+const ToolCommandRegistration registration({QStringLiteral("read"),
+                                            QStringLiteral("read every thermometer on a 1-Wire line once"), runRead});
 
 } // namespace

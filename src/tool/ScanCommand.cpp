@@ -2,15 +2,14 @@
 
 #include "LineOptions.h"
 #include "RomCode.h"
-#include "ToolCommand.h"
 #include "Tmex.h"
+#include "ToolCommand.h"
 
 using namespace onewire;
 
 namespace {
 
-int runScan(const QStringList& arguments)
-{
+int runScan(const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     QCommandLineParser parser;
@@ -52,7 +51,7 @@ int runScan(const QStringList& arguments)
     return 0;
 }
 
-const ToolCommandRegistration registration(
-    {QStringLiteral("scan"), QStringLiteral("list every device on a 1-Wire line"), runScan});
+const ToolCommandRegistration registration({QStringLiteral("scan"),
+                                            QStringLiteral("list every device on a 1-Wire line"), runScan});
 
 } // namespace

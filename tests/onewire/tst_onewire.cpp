@@ -14,19 +14,16 @@ using namespace onewire;
 
 namespace {
 
-QByteArray bytesOf(std::span<const std::uint8_t> s)
-{
+QByteArray bytesOf(std::span<const std::uint8_t> s) {
     return QByteArray(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
-std::uint8_t crcOf(const QByteArray& bytes)
-{
+std::uint8_t crcOf(const QByteArray& bytes) {
     return crc8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                               static_cast<std::size_t>(bytes.size())));
 }
 
-std::array<std::int16_t, 9> elementsOf(const RomCode& rom)
-{
+std::array<std::int16_t, 9> elementsOf(const RomCode& rom) {
     std::array<std::int16_t, 9> e{};
     rom.toInt16(e);
     return e;
@@ -34,8 +31,7 @@ std::array<std::int16_t, 9> elementsOf(const RomCode& rom)
 
 // The search of the device search command: every ROM TMNext yields after a family set-up, kept only when
 // the low seven bits of its family match.
-QList<RomCode> searchFamily(TMHandle h, std::uint8_t family, Status* end = nullptr)
-{
+QList<RomCode> searchFamily(TMHandle h, std::uint8_t family, Status* end = nullptr) {
     QList<RomCode> found;
     if (TMFamilySearchSetup(h, 0, family) != Status::Done)
         return found;
@@ -53,8 +49,7 @@ QList<RomCode> searchFamily(TMHandle h, std::uint8_t family, Status* end = nullp
     return found;
 }
 
-QList<RomCode> searchAll(TMHandle h, Status* end = nullptr)
-{
+QList<RomCode> searchAll(TMHandle h, Status* end = nullptr) {
     QList<RomCode> found;
     Status st;
     // Bounded, so that a search that never ends fails the test instead of hanging it.
@@ -69,13 +64,11 @@ QList<RomCode> searchAll(TMHandle h, Status* end = nullptr)
 }
 
 // Every adapter the facade offers, on the same simulated line.
-QList<int> adapterTypes()
-{
+QList<int> adapterTypes() {
     return {PortType::Simulated, PortType::DS9097U, PortType::DS9097E};
 }
 
-const char* adapterName(int type)
-{
+const char* adapterName(int type) {
     switch (type) {
     case PortType::Simulated:
         return "simulated";
@@ -87,8 +80,7 @@ const char* adapterName(int type)
 }
 
 // The level the strong pull-up calls answer with: a passive adapter has none.
-Status pullupStatus(int portType)
-{
+Status pullupStatus(int portType) {
     return portType == PortType::DS9097E ? Status::NotSupported : Status::Done;
 }
 
@@ -139,8 +131,7 @@ private slots:
     void versions();
 };
 
-void TestOneWire::crcVectors_data()
-{
+void TestOneWire::crcVectors_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("crc");
     QTest::newRow("rom of the example line") << QByteArray::fromHex("28AC0F6A030000") << 0x3F;
@@ -149,8 +140,7 @@ void TestOneWire::crcVectors_data()
     QTest::newRow("empty") << QByteArray() << 0;
 }
 
-void TestOneWire::crcVectors()
-{
+void TestOneWire::crcVectors() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, crc);
     QCOMPARE(int(crcOf(bytes)), crc);
@@ -158,8 +148,7 @@ void TestOneWire::crcVectors()
     QCOMPARE(int(crcOf(bytes + char(crc))), 0);
 }
 
-void TestOneWire::romCodeText()
-{
+void TestOneWire::romCodeText() {
     const std::optional<RomCode> rom = RomCode::fromHex(QStringLiteral("28ac0f6a0300003f"));
     QVERIFY(rom);
     QCOMPARE(rom->toHex(), QStringLiteral("28AC0F6A0300003F"));
@@ -177,8 +166,7 @@ void TestOneWire::romCodeText()
     QVERIFY(familyName(0x3A).isEmpty());
 }
 
-void TestOneWire::searchFindsEveryDevice_data()
-{
+void TestOneWire::searchFindsEveryDevice_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("count");
     for (int type : adapterTypes()) {
@@ -188,8 +176,7 @@ void TestOneWire::searchFindsEveryDevice_data()
     }
 }
 
-void TestOneWire::searchFindsEveryDevice()
-{
+void TestOneWire::searchFindsEveryDevice() {
     QFETCH(int, portType);
     QFETCH(int, count);
     std::vector<Ds18x20::Settings> sensors;
@@ -218,15 +205,13 @@ void TestOneWire::searchFindsEveryDevice()
     QCOMPARE(searchAll(rig.handle()), first);
 }
 
-void TestOneWire::familySearch_data()
-{
+void TestOneWire::familySearch_data() {
     QTest::addColumn<int>("portType");
     for (int type : adapterTypes())
         QTest::newRow(adapterName(type)) << type;
 }
 
-void TestOneWire::familySearch()
-{
+void TestOneWire::familySearch() {
     QFETCH(int, portType);
     std::vector<Ds18x20::Settings> sensors;
     for (int i = 0; i < 3; ++i) {
@@ -254,8 +239,7 @@ void TestOneWire::familySearch()
     QVERIFY(searchFamily(rig.handle(), 0x22).isEmpty());
 }
 
-void TestOneWire::powerOnScratchpad_data()
-{
+void TestOneWire::powerOnScratchpad_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("family");
     QTest::addColumn<QByteArray>("expected");
@@ -266,8 +250,7 @@ void TestOneWire::powerOnScratchpad_data()
     }
 }
 
-void TestOneWire::powerOnScratchpad()
-{
+void TestOneWire::powerOnScratchpad() {
     QFETCH(int, portType);
     QFETCH(int, family);
     QFETCH(QByteArray, expected);
@@ -278,8 +261,7 @@ void TestOneWire::powerOnScratchpad()
     QCOMPARE(pad.toHex(), expected.toHex());
 }
 
-void TestOneWire::conversionTakesItsTime_data()
-{
+void TestOneWire::conversionTakesItsTime_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("resolution");
     QTest::addColumn<double>("celsius");
@@ -296,8 +278,7 @@ void TestOneWire::conversionTakesItsTime_data()
     }
 }
 
-void TestOneWire::conversionTakesItsTime()
-{
+void TestOneWire::conversionTakesItsTime() {
     QFETCH(int, portType);
     QFETCH(int, resolution);
     QFETCH(double, celsius);
@@ -322,8 +303,7 @@ void TestOneWire::conversionTakesItsTime()
     QCOMPARE(int(static_cast<std::uint8_t>(pad[4])), ((resolution - 9) << 5) | 0x1F);
 }
 
-void TestOneWire::ds18s20CountRemain_data()
-{
+void TestOneWire::ds18s20CountRemain_data() {
     QTest::addColumn<double>("celsius");
     QTest::addColumn<QByteArray>("temperatureBytes");
     QTest::newRow("25.3") << 25.3 << QByteArray::fromHex("3300");
@@ -333,8 +313,7 @@ void TestOneWire::ds18s20CountRemain_data()
     QTest::newRow("0.74") << 0.74 << QByteArray::fromHex("0100");
 }
 
-void TestOneWire::ds18s20CountRemain()
-{
+void TestOneWire::ds18s20CountRemain() {
     QFETCH(double, celsius);
     QFETCH(QByteArray, temperatureBytes);
     Ds18x20::Settings s = thermometer(Family::DS18S20, 1, celsius);
@@ -349,11 +328,11 @@ void TestOneWire::ds18s20CountRemain()
     QCOMPARE(pad.left(2).toHex(), temperatureBytes.toHex());
     QCOMPARE(int(static_cast<std::uint8_t>(pad[7])), 16);
     // The extended reading lands within one COUNT_PER_C step of the true temperature.
-    QVERIFY2(std::abs(decodeDs18s20(pad) - celsius) <= 1.0 / 32 + 1e-9, qPrintable(QString::number(decodeDs18s20(pad))));
+    QVERIFY2(std::abs(decodeDs18s20(pad) - celsius) <= 1.0 / 32 + 1e-9,
+             qPrintable(QString::number(decodeDs18s20(pad))));
 }
 
-void TestOneWire::sineTemperature()
-{
+void TestOneWire::sineTemperature() {
     TestLine t = makeLine(QByteArrayLiteral(
         R"({"sensors": [{"family": "DS18B20", "temperature": {"mean": 5.0, "amplitude": 2.0, "period": 600}}]})"));
     const RomCode rom = t.line->roms().first();
@@ -370,8 +349,7 @@ void TestOneWire::sineTemperature()
     QCOMPARE(decodeDs18b20(pad), 7.0);
 }
 
-void TestOneWire::parasitePower_data()
-{
+void TestOneWire::parasitePower_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<bool>("parasite");
     QTest::addColumn<QString>("pullup"); // "primed", "block", "none", "early", "polled"
@@ -384,14 +362,15 @@ void TestOneWire::parasitePower_data()
         QTest::addRow("%s parasite, pull-up in block", name) << type << true << QStringLiteral("block") << powered;
         QTest::addRow("%s parasite, no pull-up", name) << type << true << QStringLiteral("none") << 85.0;
         QTest::addRow("%s parasite, pull-up ended early", name) << type << true << QStringLiteral("early") << 85.0;
-        QTest::addRow("%s parasite, polled during conversion", name) << type << true << QStringLiteral("polled") << 85.0;
+        QTest::addRow("%s parasite, polled during conversion", name)
+            << type << true << QStringLiteral("polled") << 85.0;
         QTest::addRow("%s external, no pull-up", name) << type << false << QStringLiteral("none") << 31.5;
-        QTest::addRow("%s external, polled during conversion", name) << type << false << QStringLiteral("polled") << 31.5;
+        QTest::addRow("%s external, polled during conversion", name)
+            << type << false << QStringLiteral("polled") << 31.5;
     }
 }
 
-void TestOneWire::parasitePower()
-{
+void TestOneWire::parasitePower() {
     QFETCH(int, portType);
     QFETCH(bool, parasite);
     QFETCH(QString, pullup);
@@ -435,8 +414,7 @@ void TestOneWire::parasitePower()
     QCOMPARE(decodeDs18b20(pad), expected);
 }
 
-void TestOneWire::writeCopyRecall_data()
-{
+void TestOneWire::writeCopyRecall_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("family");
     for (int type : adapterTypes()) {
@@ -446,8 +424,7 @@ void TestOneWire::writeCopyRecall_data()
     }
 }
 
-void TestOneWire::writeCopyRecall()
-{
+void TestOneWire::writeCopyRecall() {
     QFETCH(int, portType);
     QFETCH(int, family);
     const auto fam = static_cast<std::uint8_t>(family);
@@ -501,16 +478,15 @@ void TestOneWire::writeCopyRecall()
     }
 }
 
-void TestOneWire::engineSequentialCycle_data()
-{
+void TestOneWire::engineSequentialCycle_data() {
     familySearch_data();
 }
 
 // The sequential pass as the measurement cycle runs it, call by call, on a line of both families.
-void TestOneWire::engineSequentialCycle()
-{
+void TestOneWire::engineSequentialCycle() {
     QFETCH(int, portType);
-    std::vector<Ds18x20::Settings> sensors{thermometer(Family::DS18B20, 1, 21.5), thermometer(Family::DS18S20, 2, -5.5)};
+    std::vector<Ds18x20::Settings> sensors{thermometer(Family::DS18B20, 1, 21.5),
+                                           thermometer(Family::DS18S20, 2, -5.5)};
     sensors[0].parasite = portType != PortType::DS9097E;
     AdapterRig rig(portType, makeLine(sensors));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
@@ -538,14 +514,12 @@ void TestOneWire::engineSequentialCycle()
     }
 }
 
-void TestOneWire::engineFastCycle_data()
-{
+void TestOneWire::engineFastCycle_data() {
     familySearch_data();
 }
 
 // The fast pass: one Skip ROM conversion with the pull-up primed, then each device read.
-void TestOneWire::engineFastCycle()
-{
+void TestOneWire::engineFastCycle() {
     QFETCH(int, portType);
     std::vector<Ds18x20::Settings> sensors;
     for (int i = 0; i < 4; ++i)
@@ -571,8 +545,7 @@ void TestOneWire::engineFastCycle()
     QCOMPARE(TMOneWireLevel(h, 1, 0, 0).status, Status::Done);
 }
 
-void TestOneWire::sensorFaults_data()
-{
+void TestOneWire::sensorFaults_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("alone");
@@ -585,13 +558,13 @@ void TestOneWire::sensorFaults_data()
     }
 }
 
-void TestOneWire::sensorFaults()
-{
+void TestOneWire::sensorFaults() {
     QFETCH(int, portType);
     QFETCH(QString, fault);
     QFETCH(bool, alone);
-    QByteArray json = R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": 21.5, "fault": ")" +
-                      fault.toLatin1() + R"("})";
+    QByteArray json =
+        R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": 21.5, "fault": ")" +
+        fault.toLatin1() + R"("})";
     if (!alone)
         json += R"(, {"family": "DS18S20", "temperature": 3.0})";
     json += "]}";
@@ -623,17 +596,14 @@ void TestOneWire::sensorFaults()
     }
     QCOMPARE(rig.readScratchpad(rom, &pad), Status::CrcError);
     QByteArray good;
-    rig.line().withDevice(rom, [&](SimulatedDevice& d) {
-        good = bytesOf(dynamic_cast<Ds18x20&>(d).scratchpad());
-    });
+    rig.line().withDevice(rom, [&](SimulatedDevice& d) { good = bytesOf(dynamic_cast<Ds18x20&>(d).scratchpad()); });
     int differing = 0;
     for (int i = 0; i < 9; ++i)
         differing += pad[i] != good[i];
     QCOMPARE(differing, 1);
 }
 
-void TestOneWire::faultRateIsPerRead()
-{
+void TestOneWire::faultRateIsPerRead() {
     TestLine t = makeLine(QByteArrayLiteral(R"({"seed": 5, "sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F",
         "fault": "crc", "fault_rate": 0.25}]})"));
     const RomCode rom = t.line->roms().first();
@@ -650,8 +620,7 @@ void TestOneWire::faultRateIsPerRead()
     QVERIFY2(bad > 60 && bad < 140, qPrintable(QString::number(bad)));
 }
 
-void TestOneWire::lineFaults_data()
-{
+void TestOneWire::lineFaults_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<TMSetupResult>("setup");
@@ -665,8 +634,7 @@ void TestOneWire::lineFaults_data()
     }
 }
 
-void TestOneWire::lineFaults()
-{
+void TestOneWire::lineFaults() {
     QFETCH(int, portType);
     QFETCH(QString, fault);
     QFETCH(TMSetupResult, setup);
@@ -689,8 +657,7 @@ void TestOneWire::lineFaults()
     QCOMPARE(searchFamily(h, Family::DS18B20).size(), 1);
 }
 
-void TestOneWire::lineConfigExample()
-{
+void TestOneWire::lineConfigExample() {
     const QByteArray json = R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": 21.5},
         {"family": "DS18S20", "temperature": {"mean": 5.0, "amplitude": 2.0, "period": 600}},
         {"family": "DS18B20", "resolution": 11, "parasite": true, "fault": "crc", "fault_rate": 0.1}]})";
@@ -717,13 +684,13 @@ void TestOneWire::lineConfigExample()
     QVERIFY(s[1].rom != s[2].rom);
 }
 
-void TestOneWire::lineConfigErrors_data()
-{
+void TestOneWire::lineConfigErrors_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("message");
     QTest::newRow("not json") << QByteArray("{sensors") << "not valid JSON";
     QTest::newRow("no sensors") << QByteArray("{}") << "\"sensors\" must be an array";
-    QTest::newRow("no family") << QByteArray(R"({"sensors": [{"temperature": 1}]})") << "sensor 1: \"family\" is required";
+    QTest::newRow("no family") << QByteArray(R"({"sensors": [{"temperature": 1}]})")
+                               << "sensor 1: \"family\" is required";
     QTest::newRow("unknown family") << QByteArray(R"({"sensors": [{"family": "DS1820"}]})") << "\"family\" is required";
     QTest::newRow("short rom") << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003"}]})")
                                << "16 hex digits";
@@ -745,12 +712,12 @@ void TestOneWire::lineConfigErrors_data()
         << QByteArray(R"({"sensors": [{"family": "DS18B20", "temperature": {"mean": 1, "amplitude": 2}}]})")
         << "positive number of seconds";
     QTest::newRow("duplicate rom") << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F"},
-        {"family": "DS18B20", "rom": "28AC0F6A0300003F"}]})") << "sensor 2: ROM 28AC0F6A0300003F is already used";
+        {"family": "DS18B20", "rom": "28AC0F6A0300003F"}]})")
+                                   << "sensor 2: ROM 28AC0F6A0300003F is already used";
     QTest::newRow("bad line fault") << QByteArray(R"({"fault": "open", "sensors": []})") << "\"no_presence\" or";
 }
 
-void TestOneWire::lineConfigErrors()
-{
+void TestOneWire::lineConfigErrors() {
     QFETCH(QByteArray, json);
     QFETCH(QString, message);
     QString error;
@@ -758,8 +725,7 @@ void TestOneWire::lineConfigErrors()
     QVERIFY2(error.contains(message), qPrintable(error));
 }
 
-void TestOneWire::defaultLine()
-{
+void TestOneWire::defaultLine() {
     const LineConfig config = LineConfig::defaultLine();
     int b20 = 0;
     int s20 = 0;
@@ -778,8 +744,7 @@ void TestOneWire::defaultLine()
     QCOMPARE(TMEndSession(start.handle), Status::Done);
 }
 
-void TestOneWire::sessionsAndPorts()
-{
+void TestOneWire::sessionsAndPorts() {
     AdapterRig rig(PortType::Simulated, makeLine({thermometer(Family::DS18B20, 1, 20)}), 11);
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     // The port is taken: a second session gets 0, "port not available".
@@ -809,8 +774,7 @@ void TestOneWire::sessionsAndPorts()
     QCOMPARE(TMEndSession(again.handle), Status::Done);
 }
 
-void TestOneWire::sessionBelongsToItsThread()
-{
+void TestOneWire::sessionBelongsToItsThread() {
     AdapterRig rig(PortType::Simulated, makeLine({thermometer(Family::DS18B20, 1, 20)}));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("used from a thread other than its own")));
@@ -828,8 +792,7 @@ void TestOneWire::sessionBelongsToItsThread()
     QCOMPARE(TMTouchReset(rig.handle()), Status::Done);
 }
 
-void TestOneWire::romAndLevelCalls()
-{
+void TestOneWire::romAndLevelCalls() {
     AdapterRig rig(PortType::Simulated, makeLine({thermometer(Family::DS18S20, 1, 20)}));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     const TMHandle h = rig.handle();
@@ -866,8 +829,7 @@ void TestOneWire::romAndLevelCalls()
     QVERIFY(!rig.line().strongPullupActive());
 }
 
-void TestOneWire::versions()
-{
+void TestOneWire::versions() {
     QVERIFY(Get_Version().contains(QStringLiteral(ORVALIS_VERSION)));
     QVERIFY(TMGetTypeVersion(PortType::DS9097U).ok());
     QVERIFY(TMGetTypeVersion(PortType::DS9097U).text.contains(QStringLiteral("DS2480B")));

@@ -24,14 +24,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestOneWireTool::initTestCase()
-{
+void TestOneWireTool::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(QFile::exists(QStringLiteral(ORVALIS_TOOL)));
 }
 
-TestOneWireTool::Run TestOneWireTool::tool(const QStringList& arguments, int timeoutMs)
-{
+TestOneWireTool::Run TestOneWireTool::tool(const QStringList& arguments, int timeoutMs) {
     QProcess p;
     p.start(QStringLiteral(ORVALIS_TOOL), arguments);
     Run r;
@@ -46,8 +44,7 @@ TestOneWireTool::Run TestOneWireTool::tool(const QStringList& arguments, int tim
     return r;
 }
 
-QString TestOneWireTool::writeFile(const QString& name, const QByteArray& content)
-{
+QString TestOneWireTool::writeFile(const QString& name, const QByteArray& content) {
     QFile f(m_dir.filePath(name));
     if (!f.open(QIODevice::WriteOnly))
         return {};
@@ -55,8 +52,7 @@ QString TestOneWireTool::writeFile(const QString& name, const QByteArray& conten
     return f.fileName();
 }
 
-void TestOneWireTool::readThroughLinesim()
-{
+void TestOneWireTool::readThroughLinesim() {
     const QString config = writeFile(QStringLiteral("line.json"), R"({"sensors": [
         {"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": 21.5},
         {"family": "DS18S20", "rom": "10E3B2A40108003D", "temperature": -3.25},
@@ -95,26 +91,27 @@ void TestOneWireTool::readThroughLinesim()
     QCOMPARE(linesim.exitCode(), 0);
 }
 
-void TestOneWireTool::readSimulatedLine_data()
-{
+void TestOneWireTool::readSimulatedLine_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("line");
-    QTest::newRow("fine") << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": -10.125}]})")
-                          << QStringList() << 0 << "28AC0F6A0300003F DS18B20 -10.1250";
-    QTest::newRow("crc fault") << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "fault": "crc"}]})")
-                               << QStringList() << 1 << "28AC0F6A0300003F DS18B20 -502 (Sensor Read Error)";
-    QTest::newRow("busy fault") << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "fault": "busy"}]})")
-                                << QStringList() << 1 << "28AC0F6A0300003F DS18B20 -501 (Busy)";
-    QTest::newRow("busy fault, fast") << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "fault": "busy"}]})")
-                                      << QStringList{QStringLiteral("--fast")} << 1
-                                      << "28AC0F6A0300003F DS18B20 -502 (Sensor Read Error)";
+    QTest::newRow("fine")
+        << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": -10.125}]})")
+        << QStringList() << 0 << "28AC0F6A0300003F DS18B20 -10.1250";
+    QTest::newRow("crc fault")
+        << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "fault": "crc"}]})")
+        << QStringList() << 1 << "28AC0F6A0300003F DS18B20 -502 (Sensor Read Error)";
+    QTest::newRow("busy fault")
+        << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "fault": "busy"}]})")
+        << QStringList() << 1 << "28AC0F6A0300003F DS18B20 -501 (Busy)";
+    QTest::newRow("busy fault, fast")
+        << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "fault": "busy"}]})")
+        << QStringList{QStringLiteral("--fast")} << 1 << "28AC0F6A0300003F DS18B20 -502 (Sensor Read Error)";
     QTest::newRow("no thermometers") << QByteArray(R"({"sensors": []})") << QStringList() << 1 << QString();
 }
 
-void TestOneWireTool::readSimulatedLine()
-{
+void TestOneWireTool::readSimulatedLine() {
     QFETCH(QByteArray, json);
     QFETCH(QStringList, extra);
     QFETCH(int, exitCode);
@@ -127,15 +124,16 @@ void TestOneWireTool::readSimulatedLine()
     QCOMPARE(r.out.trimmed(), line);
 }
 
-void TestOneWireTool::refusals_data()
-{
+void TestOneWireTool::refusals_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad rom crc") << QStringList{QStringLiteral("read"), QStringLiteral("--port-type"), QStringLiteral("100")}
+    QTest::newRow("bad rom crc") << QStringList{QStringLiteral("read"), QStringLiteral("--port-type"),
+                                                QStringLiteral("100")}
                                  << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003E"}]})")
                                  << "wrong CRC byte 3E";
-    QTest::newRow("no driver") << QStringList{QStringLiteral("scan"), QStringLiteral("--port-type"), QStringLiteral("6")}
+    QTest::newRow("no driver") << QStringList{QStringLiteral("scan"), QStringLiteral("--port-type"),
+                                              QStringLiteral("6")}
                                << QByteArray() << "adapter type not available (-201)";
     QTest::newRow("no port") << QStringList{QStringLiteral("read"), QStringLiteral("--port-type"), QStringLiteral("5"),
                                             QStringLiteral("--port-device"), QStringLiteral("/nonexistent")}
@@ -147,14 +145,13 @@ void TestOneWireTool::refusals_data()
                                         << "must be a JSON object";
 }
 
-void TestOneWireTool::refusals()
-{
+void TestOneWireTool::refusals() {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, json);
     QFETCH(QString, message);
     if (!json.isEmpty()) {
         arguments << (arguments.first() == QLatin1String("linesim") ? QStringLiteral("--config")
-                                                                     : QStringLiteral("--line"))
+                                                                    : QStringLiteral("--line"))
                   << writeFile(QStringLiteral("bad.json"), json);
     }
     const Run r = tool(arguments);

@@ -29,13 +29,10 @@ public:
 class SpoilingPeer : public SerialPeer {
 public:
     explicit SpoilingPeer(std::shared_ptr<Ds2480bEmulator> emulator)
-        : m_emulator(std::move(emulator))
-    {
-    }
+        : m_emulator(std::move(emulator)) {}
     int spoilWrite = -1; // 0-based count of writes
     QString how;         // "drop" (no answer), "short" (one byte less), "flip" (bits changed)
-    QByteArray receive(const QByteArray& bytes, int baud) override
-    {
+    QByteArray receive(const QByteArray& bytes, int baud) override {
         QByteArray out = m_emulator->receive(bytes, baud);
         if (m_writes++ != spoilWrite || out.isEmpty())
             return out;
@@ -55,8 +52,7 @@ private:
     int m_writes = 0;
 };
 
-QByteArray readScratchpadBlock()
-{
+QByteArray readScratchpadBlock() {
     return QByteArray::fromHex("BEFFFFFFFFFFFFFFFFFF");
 }
 
@@ -88,8 +84,7 @@ private slots:
 };
 
 // The datasheet's Read ROM example, byte for byte.
-void TestSerialAdapters::datasheetReadRomSequence()
-{
+void TestSerialAdapters::datasheetReadRomSequence() {
     TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
     Ds2480bEmulator chip(t.line);
     QVERIFY(chip.awaitingTimingByte());
@@ -111,8 +106,7 @@ void TestSerialAdapters::datasheetReadRomSequence()
     QCOMPARE(chip.receive(QByteArray::fromHex("C1"), 9600), QByteArray());
 }
 
-void TestSerialAdapters::configurationAndBits()
-{
+void TestSerialAdapters::configurationAndBits() {
     TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
     Ds2480bEmulator chip(t.line);
     chip.receive(QByteArray::fromHex("C1"), 9600);
@@ -136,15 +130,13 @@ void TestSerialAdapters::configurationAndBits()
 
 // One device on the line: the accelerator answers its ROM bits in the odd bit positions, with no
 // discrepancy flags.
-void TestSerialAdapters::searchAcceleratorByteFormat()
-{
+void TestSerialAdapters::searchAcceleratorByteFormat() {
     TestLine t = makeLine({thermometer(Family::DS18S20, 2, 20)});
     const RomCode rom = romFor(Family::DS18S20, 2);
     Ds2480bEmulator chip(t.line);
     chip.receive(QByteArray::fromHex("C1"), 9600);
-    QByteArray answer = chip.receive(QByteArray::fromHex("C1E1F0E3B1E1") + QByteArray(16, '\0') +
-                                         QByteArray::fromHex("E3A1"),
-                                     9600);
+    QByteArray answer =
+        chip.receive(QByteArray::fromHex("C1E1F0E3B1E1") + QByteArray(16, '\0') + QByteArray::fromHex("E3A1"), 9600);
     QCOMPARE(answer.size(), 18);
     QCOMPARE(answer.left(2).toHex(), "cdf0");
     for (int i = 0; i < 64; ++i) {
@@ -155,8 +147,7 @@ void TestSerialAdapters::searchAcceleratorByteFormat()
     QVERIFY(!chip.inDataMode());
 }
 
-void TestSerialAdapters::detectionLeavesKnownState()
-{
+void TestSerialAdapters::detectionLeavesKnownState() {
     AdapterRig rig(PortType::DS9097U, makeLine({thermometer(Family::DS18B20, 1, 20)}));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     QVERIFY(rig.serial());
@@ -167,15 +158,13 @@ void TestSerialAdapters::detectionLeavesKnownState()
     QCOMPARE(rig.emulator()->parameter(ds2480b::SampleOffset), 5);
 }
 
-void TestSerialAdapters::readingCostsOneTurnaround_data()
-{
+void TestSerialAdapters::readingCostsOneTurnaround_data() {
     QTest::addColumn<bool>("afterConversion");
     QTest::newRow("plain") << false;
     QTest::newRow("with the conversion's pull-up still on") << true;
 }
 
-void TestSerialAdapters::readingCostsOneTurnaround()
-{
+void TestSerialAdapters::readingCostsOneTurnaround() {
     QFETCH(bool, afterConversion);
     const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 23.25);
     AdapterRig rig(PortType::DS9097U, makeLine({s}));
@@ -200,8 +189,7 @@ void TestSerialAdapters::readingCostsOneTurnaround()
     QCOMPARE(rig.serial()->turnarounds(), 1);
 }
 
-void TestSerialAdapters::escapeBytesReachTheLine()
-{
+void TestSerialAdapters::escapeBytesReachTheLine() {
     Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 20);
     s.rom = RomCode::withCrc(Family::DS18B20, {0xE3, 0xE3, 0x01, 0xE3, 0x00, 0x00});
     AdapterRig rig(PortType::DS9097U, makeLine({s}));
@@ -220,8 +208,7 @@ void TestSerialAdapters::escapeBytesReachTheLine()
     QCOMPARE(*RomCode::fromInt16(found), s.rom);
 }
 
-void TestSerialAdapters::misbehavingPeer_data()
-{
+void TestSerialAdapters::misbehavingPeer_data() {
     QTest::addColumn<QString>("behaviour");
     QTest::newRow("silent") << QStringLiteral("silent");
     QTest::newRow("garbage of the right length") << QStringLiteral("garbage");
@@ -231,8 +218,7 @@ void TestSerialAdapters::misbehavingPeer_data()
     QTest::newRow("flood") << QStringLiteral("flood");
 }
 
-void TestSerialAdapters::misbehavingPeer()
-{
+void TestSerialAdapters::misbehavingPeer() {
     QFETCH(QString, behaviour);
     auto peer = std::make_shared<ScriptedPeer>();
     QRandomGenerator random(7);
@@ -278,16 +264,14 @@ void TestSerialAdapters::misbehavingPeer()
     setSerialPortFactory({});
 }
 
-void TestSerialAdapters::recoversAfterSpoiltAnswer_data()
-{
+void TestSerialAdapters::recoversAfterSpoiltAnswer_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("no answer") << QStringLiteral("drop");
     QTest::newRow("one byte short") << QStringLiteral("short");
     QTest::newRow("bits changed") << QStringLiteral("flip");
 }
 
-void TestSerialAdapters::recoversAfterSpoiltAnswer()
-{
+void TestSerialAdapters::recoversAfterSpoiltAnswer() {
     QFETCH(QString, how);
     const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 19.5);
     TestLine t = makeLine({s});
@@ -308,7 +292,8 @@ void TestSerialAdapters::recoversAfterSpoiltAnswer()
     peer->how = how;
     const TMBlockResult spoilt = TMBlock(h, Select::Match, readScratchpadBlock());
     QVERIFY(!spoilt.ok());
-    QVERIFY2(spoilt.status == Status::Timeout || spoilt.status == Status::ProtocolError, qPrintable(statusText(spoilt.status)));
+    QVERIFY2(spoilt.status == Status::Timeout || spoilt.status == Status::ProtocolError,
+             qPrintable(statusText(spoilt.status)));
     // The next call starts with a fresh detection and reads the value.
     const TMBlockResult again = TMBlock(h, Select::Match, readScratchpadBlock());
     QVERIFY(again.ok());
@@ -317,8 +302,7 @@ void TestSerialAdapters::recoversAfterSpoiltAnswer()
     setSerialPortFactory({});
 }
 
-void TestSerialAdapters::portFailures()
-{
+void TestSerialAdapters::portFailures() {
     auto peer = std::make_shared<ScriptedPeer>();
     MemorySerialPort* serial = nullptr;
     Status openResult = Status::PortNotAvailable;
@@ -343,8 +327,7 @@ void TestSerialAdapters::portFailures()
 }
 
 // A real serial port whose far end never answers: every call still comes back, with Timeout.
-void TestSerialAdapters::silentRealPortTimesOut()
-{
+void TestSerialAdapters::silentRealPortTimesOut() {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(master >= 0);
     QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
@@ -362,8 +345,7 @@ void TestSerialAdapters::silentRealPortTimesOut()
 }
 
 // What the UART sees of the passive adapter's line.
-void TestSerialAdapters::ds9097eResetAndSlots()
-{
+void TestSerialAdapters::ds9097eResetAndSlots() {
     TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
     Ds9097eEmulator adapter(t.line);
     // 0xF0 at 9600 baud is a reset; the presence pulse pulls the high bits that follow low.
@@ -378,8 +360,7 @@ void TestSerialAdapters::ds9097eResetAndSlots()
     QCOMPARE(adapter.receive(QByteArray::fromHex("FF"), 115200).toHex(), "00");
 }
 
-void TestSerialAdapters::ds9097eTurnarounds()
-{
+void TestSerialAdapters::ds9097eTurnarounds() {
     const Ds18x20::Settings s = thermometer(Family::DS18S20, 1, 12.5);
     AdapterRig rig(PortType::DS9097E, makeLine({s}));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
@@ -399,8 +380,7 @@ void TestSerialAdapters::ds9097eTurnarounds()
     QCOMPARE(rig.serial()->turnarounds(), 2 + 2 * 64);
 }
 
-void TestSerialAdapters::ds9097eMisbehavingPeer_data()
-{
+void TestSerialAdapters::ds9097eMisbehavingPeer_data() {
     QTest::addColumn<QString>("behaviour");
     QTest::addColumn<TMSetupResult>("setup");
     QTest::addColumn<Status>("reset");
@@ -410,8 +390,7 @@ void TestSerialAdapters::ds9097eMisbehavingPeer_data()
     QTest::newRow("raises bits") << QStringLiteral("ones") << TMSetupResult::NoNetwork << Status::ProtocolError;
 }
 
-void TestSerialAdapters::ds9097eMisbehavingPeer()
-{
+void TestSerialAdapters::ds9097eMisbehavingPeer() {
     QFETCH(QString, behaviour);
     QFETCH(TMSetupResult, setup);
     QFETCH(Status, reset);

@@ -5,14 +5,11 @@
 #include "ds9097e/Ds9097eEmulator.h"
 #include "sim/SimulatedLineRegistry.h"
 
-
-
 #include <cmath>
 
 using namespace onewire;
 
-TestLine makeLine(const QByteArray& json)
-{
+TestLine makeLine(const QByteArray& json) {
     QString error;
     std::optional<LineConfig> config = LineConfig::parse(json, &error);
     if (!config)
@@ -23,8 +20,7 @@ TestLine makeLine(const QByteArray& json)
     return {clock, config->build(clock)};
 }
 
-TestLine makeLine(const std::vector<Ds18x20::Settings>& sensors)
-{
+TestLine makeLine(const std::vector<Ds18x20::Settings>& sensors) {
     auto clock = std::make_shared<ManualClock>(1000000);
     auto line = std::make_shared<SimulatedLine>(clock, 1234u);
     for (const auto& s : sensors)
@@ -32,14 +28,12 @@ TestLine makeLine(const std::vector<Ds18x20::Settings>& sensors)
     return {clock, line};
 }
 
-RomCode romFor(std::uint8_t family, int number)
-{
+RomCode romFor(std::uint8_t family, int number) {
     return RomCode::withCrc(family, {static_cast<std::uint8_t>(number * 37 + 5), static_cast<std::uint8_t>(number),
                                      0x6A, static_cast<std::uint8_t>(number * 11), 0x00, 0x00});
 }
 
-Ds18x20::Settings thermometer(std::uint8_t family, int number, double celsius)
-{
+Ds18x20::Settings thermometer(std::uint8_t family, int number, double celsius) {
     Ds18x20::Settings s;
     s.rom = romFor(family, number);
     s.temperature = TemperatureProfile::constant(celsius);
@@ -50,8 +44,7 @@ AdapterRig::AdapterRig(int portType, TestLine line, int port)
     : m_portType(portType)
     , m_port(port)
     , m_line(std::move(line))
-    , m_serial(std::make_shared<MemorySerialPort*>(nullptr))
-{
+    , m_serial(std::make_shared<MemorySerialPort*>(nullptr)) {
     if (portType == PortType::Simulated) {
         SimulatedLineRegistry::install(port, m_line.line);
     } else {
@@ -71,8 +64,7 @@ AdapterRig::AdapterRig(int portType, TestLine line, int port)
     }
 }
 
-AdapterRig::~AdapterRig()
-{
+AdapterRig::~AdapterRig() {
     if (m_handle > 0)
         TMEndSession(m_handle);
     if (m_portType == PortType::Simulated)
@@ -81,18 +73,16 @@ AdapterRig::~AdapterRig()
         setSerialPortFactory({});
 }
 
-TMSetupResult AdapterRig::open()
-{
-    const TMStartResult start = TMExtendedStartSession(static_cast<std::int16_t>(m_port),
-                                                       static_cast<std::int16_t>(m_portType));
+TMSetupResult AdapterRig::open() {
+    const TMStartResult start =
+        TMExtendedStartSession(static_cast<std::int16_t>(m_port), static_cast<std::int16_t>(m_portType));
     if (!start.ok())
         return TMSetupResult::Failed;
     m_handle = start.handle;
     return TMSetup(m_handle);
 }
 
-Status AdapterRig::readScratchpad(const RomCode& rom, QByteArray* bytes)
-{
+Status AdapterRig::readScratchpad(const RomCode& rom, QByteArray* bytes) {
     std::array<std::int16_t, 9> elements{};
     rom.toInt16(elements);
     if (const Status st = TMRom(m_handle, 0, elements); st != Status::Done)
@@ -105,15 +95,15 @@ Status AdapterRig::readScratchpad(const RomCode& rom, QByteArray* bytes)
     return crc8(std::span<const std::uint8_t>(data, 9)) == 0 ? Status::Done : Status::CrcError;
 }
 
-double decodeDs18b20(const QByteArray& pad)
-{
-    const auto raw = static_cast<std::int16_t>(static_cast<std::uint8_t>(pad[0]) | (static_cast<std::uint8_t>(pad[1]) << 8));
+double decodeDs18b20(const QByteArray& pad) {
+    const auto raw =
+        static_cast<std::int16_t>(static_cast<std::uint8_t>(pad[0]) | (static_cast<std::uint8_t>(pad[1]) << 8));
     return raw / 16.0;
 }
 
-double decodeDs18s20(const QByteArray& pad)
-{
-    const auto raw = static_cast<std::int16_t>(static_cast<std::uint8_t>(pad[0]) | (static_cast<std::uint8_t>(pad[1]) << 8));
+double decodeDs18s20(const QByteArray& pad) {
+    const auto raw =
+        static_cast<std::int16_t>(static_cast<std::uint8_t>(pad[0]) | (static_cast<std::uint8_t>(pad[1]) << 8));
     const double t = raw / 2.0;
     const int perC = static_cast<std::uint8_t>(pad[7]);
     if (perC == 0)

@@ -11,19 +11,16 @@
 namespace onewire {
 
 namespace {
-std::mutex& factoryMutex()
-{
+std::mutex& factoryMutex() {
     static std::mutex m;
     return m;
 }
-SerialPortFactory& factory()
-{
+SerialPortFactory& factory() {
     static SerialPortFactory f;
     return f;
 }
 
-std::unique_ptr<SerialPort> makeSerialPort(const QString& device)
-{
+std::unique_ptr<SerialPort> makeSerialPort(const QString& device) {
     std::lock_guard lock(factoryMutex());
     if (factory())
         return factory()(device);
@@ -31,14 +28,12 @@ std::unique_ptr<SerialPort> makeSerialPort(const QString& device)
 }
 } // namespace
 
-void setSerialPortFactory(SerialPortFactory f)
-{
+void setSerialPortFactory(SerialPortFactory f) {
     std::lock_guard lock(factoryMutex());
     factory() = std::move(f);
 }
 
-AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice)
-{
+AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice) {
     AdapterTarget target;
     target.port = port;
     target.portType = portType;
@@ -60,8 +55,7 @@ AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice)
     }
 }
 
-std::unique_ptr<BusMaster> createAdapter(const AdapterTarget& target)
-{
+std::unique_ptr<BusMaster> createAdapter(const AdapterTarget& target) {
     if (target.status != Status::Done)
         return nullptr;
     switch (target.portType) {

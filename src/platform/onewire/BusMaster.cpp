@@ -11,8 +11,7 @@ constexpr std::uint8_t SkipRom = 0xCC;
 
 BusMaster::~BusMaster() = default;
 
-ByteResult BusMaster::touchByte(std::uint8_t byte)
-{
+ByteResult BusMaster::touchByte(std::uint8_t byte) {
     ByteResult result;
     for (int i = 0; i < 8; ++i) {
         const BitResult bit = touchBit(((byte >> i) & 1) != 0);
@@ -24,8 +23,7 @@ ByteResult BusMaster::touchByte(std::uint8_t byte)
     return result;
 }
 
-Status BusMaster::touchBlock(QByteArray& bytes)
-{
+Status BusMaster::touchBlock(QByteArray& bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const ByteResult r = touchByte(static_cast<std::uint8_t>(bytes[i]));
         if (r.status != Status::Done)
@@ -35,8 +33,7 @@ Status BusMaster::touchBlock(QByteArray& bytes)
     return Status::Done;
 }
 
-TripletResult BusMaster::searchTriplet(bool direction)
-{
+TripletResult BusMaster::searchTriplet(bool direction) {
     TripletResult t;
     const BitResult id = touchBit(true);
     if (id.status != Status::Done)
@@ -58,8 +55,7 @@ TripletResult BusMaster::searchTriplet(bool direction)
     return t;
 }
 
-SearchPassResult BusMaster::searchPass(const std::bitset<64>& directions, std::uint8_t command)
-{
+SearchPassResult BusMaster::searchPass(const std::bitset<64>& directions, std::uint8_t command) {
     SearchPassResult pass;
     pass.status = reset();
     if (pass.status != Status::Done)
@@ -87,8 +83,7 @@ SearchPassResult BusMaster::searchPass(const std::bitset<64>& directions, std::u
     return pass;
 }
 
-TransactionResult BusMaster::transaction(const Transaction& transaction)
-{
+TransactionResult BusMaster::transaction(const Transaction& transaction) {
     if (transaction.strongPullupAfter && transaction.data.isEmpty())
         return {Status::InvalidArgument, {}};
     if (transaction.select != Select::None) {
@@ -128,23 +123,19 @@ TransactionResult BusMaster::transaction(const Transaction& transaction)
     return {Status::Done, head};
 }
 
-bool BusMaster::hasStrongPullup() const
-{
+bool BusMaster::hasStrongPullup() const {
     return false;
 }
 
-ByteResult BusMaster::touchByteStrongPullup(std::uint8_t byte)
-{
+ByteResult BusMaster::touchByteStrongPullup(std::uint8_t byte) {
     return touchByte(byte);
 }
 
-Status BusMaster::startStrongPullup()
-{
+Status BusMaster::startStrongPullup() {
     return Status::NotSupported;
 }
 
-Status BusMaster::endStrongPullup()
-{
+Status BusMaster::endStrongPullup() {
     return Status::Done;
 }
 

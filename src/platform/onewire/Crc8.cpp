@@ -2,8 +2,7 @@
 
 namespace onewire {
 
-std::uint8_t crc8Update(std::uint8_t crc, std::uint8_t byte)
-{
+std::uint8_t crc8Update(std::uint8_t crc, std::uint8_t byte) {
     for (int bit = 0; bit < 8; ++bit) {
         const bool mix = ((crc ^ byte) & 0x01) != 0;
         crc = static_cast<std::uint8_t>(crc >> 1);
@@ -14,8 +13,7 @@ std::uint8_t crc8Update(std::uint8_t crc, std::uint8_t byte)
     return crc;
 }
 
-std::uint8_t crc8(std::span<const std::uint8_t> bytes)
-{
+std::uint8_t crc8(std::span<const std::uint8_t> bytes) {
     std::uint8_t crc = 0;
     for (std::uint8_t b : bytes)
         crc = crc8Update(crc, b);

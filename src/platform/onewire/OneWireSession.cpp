@@ -5,24 +5,19 @@
 namespace onewire {
 
 OneWireSession::OneWireSession(std::unique_ptr<BusMaster> master)
-    : m_master(std::move(master))
-{
-}
+    : m_master(std::move(master)) {}
 
-OneWireSession::~OneWireSession()
-{
+OneWireSession::~OneWireSession() {
     close();
 }
 
-Status OneWireSession::open()
-{
+Status OneWireSession::open() {
     const Status st = m_master->open();
     m_open = st == Status::Done;
     return st;
 }
 
-void OneWireSession::close()
-{
+void OneWireSession::close() {
     if (!m_open)
         return;
     m_master->close();
@@ -31,8 +26,7 @@ void OneWireSession::close()
     m_level = Level::Normal;
 }
 
-Status OneWireSession::setup()
-{
+Status OneWireSession::setup() {
     if (!m_open)
         return Status::NotOpen;
     m_level = Level::Normal;
@@ -40,8 +34,7 @@ Status OneWireSession::setup()
     return m_master->setup();
 }
 
-Status OneWireSession::touchReset()
-{
+Status OneWireSession::touchReset() {
     if (!m_open)
         return Status::NotOpen;
     m_level = Level::Normal;
@@ -49,8 +42,7 @@ Status OneWireSession::touchReset()
     return m_master->reset();
 }
 
-Status OneWireSession::access()
-{
+Status OneWireSession::access() {
     if (!m_open)
         return Status::NotOpen;
     if (!m_selected)
@@ -63,8 +55,7 @@ Status OneWireSession::access()
     return m_master->transaction(t).status;
 }
 
-ByteResult OneWireSession::touchByte(std::uint8_t byte)
-{
+ByteResult OneWireSession::touchByte(std::uint8_t byte) {
     if (!m_open)
         return {Status::NotOpen, 0};
     if (m_primed) {
@@ -77,8 +68,7 @@ ByteResult OneWireSession::touchByte(std::uint8_t byte)
     return m_master->touchByte(byte);
 }
 
-Status OneWireSession::strongPullupNow()
-{
+Status OneWireSession::strongPullupNow() {
     if (!m_open)
         return Status::NotOpen;
     m_primed = false;
@@ -88,8 +78,7 @@ Status OneWireSession::strongPullupNow()
     return st;
 }
 
-Status OneWireSession::primeStrongPullupAfterNextByte()
-{
+Status OneWireSession::primeStrongPullupAfterNextByte() {
     if (!m_open)
         return Status::NotOpen;
     if (!m_master->hasStrongPullup())
@@ -98,8 +87,7 @@ Status OneWireSession::primeStrongPullupAfterNextByte()
     return Status::Done;
 }
 
-Status OneWireSession::normalLevel()
-{
+Status OneWireSession::normalLevel() {
     if (!m_open)
         return Status::NotOpen;
     m_primed = false;
@@ -107,16 +95,14 @@ Status OneWireSession::normalLevel()
     return m_master->endStrongPullup();
 }
 
-Status OneWireSession::familySearchSetup(std::uint8_t family)
-{
+Status OneWireSession::familySearchSetup(std::uint8_t family) {
     if (!m_open)
         return Status::NotOpen;
     m_search.setupFamily(family);
     return Status::Done;
 }
 
-Status OneWireSession::next()
-{
+Status OneWireSession::next() {
     if (!m_open)
         return Status::NotOpen;
     m_level = Level::Normal;
@@ -129,8 +115,7 @@ Status OneWireSession::next()
     return step.status;
 }
 
-TransactionResult OneWireSession::block(Select select, const QByteArray& data, bool strongPullupAfter)
-{
+TransactionResult OneWireSession::block(Select select, const QByteArray& data, bool strongPullupAfter) {
     if (!m_open)
         return {Status::NotOpen, {}};
     if (select == Select::Match && !m_selected)

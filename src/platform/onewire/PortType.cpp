@@ -2,8 +2,7 @@
 
 namespace onewire {
 
-QString serialDeviceForPort(int port)
-{
+QString serialDeviceForPort(int port) {
     if (port < 1)
         return {};
 #ifdef Q_OS_WIN

@@ -4,8 +4,7 @@
 
 namespace onewire {
 
-RomCode RomCode::withCrc(std::uint8_t family, const std::array<std::uint8_t, 6>& serial)
-{
+RomCode RomCode::withCrc(std::uint8_t family, const std::array<std::uint8_t, 6>& serial) {
     RomCode rom;
     rom.m_bytes[0] = family;
     for (int i = 0; i < 6; ++i)
@@ -14,8 +13,7 @@ RomCode RomCode::withCrc(std::uint8_t family, const std::array<std::uint8_t, 6>&
     return rom;
 }
 
-std::optional<RomCode> RomCode::fromHex(const QString& text)
-{
+std::optional<RomCode> RomCode::fromHex(const QString& text) {
     if (text.size() != 16)
         return std::nullopt;
     RomCode rom;
@@ -29,8 +27,7 @@ std::optional<RomCode> RomCode::fromHex(const QString& text)
     return rom;
 }
 
-std::optional<RomCode> RomCode::fromInt16(std::span<const std::int16_t> elements)
-{
+std::optional<RomCode> RomCode::fromInt16(std::span<const std::int16_t> elements) {
     if (elements.size() < 8)
         return std::nullopt;
     RomCode rom;
@@ -42,13 +39,11 @@ std::optional<RomCode> RomCode::fromInt16(std::span<const std::int16_t> elements
     return rom;
 }
 
-std::uint8_t RomCode::computedCrc() const
-{
+std::uint8_t RomCode::computedCrc() const {
     return crc8(std::span<const std::uint8_t>(m_bytes.data(), 7));
 }
 
-bool RomCode::isZero() const
-{
+bool RomCode::isZero() const {
     for (std::uint8_t b : m_bytes) {
         if (b != 0)
             return false;
@@ -56,8 +51,7 @@ bool RomCode::isZero() const
     return true;
 }
 
-void RomCode::setBit(int index, bool value)
-{
+void RomCode::setBit(int index, bool value) {
     const auto mask = static_cast<std::uint8_t>(1u << (index % 8));
     if (value)
         m_bytes[index / 8] |= mask;
@@ -65,14 +59,12 @@ void RomCode::setBit(int index, bool value)
         m_bytes[index / 8] &= static_cast<std::uint8_t>(~mask);
 }
 
-void RomCode::toInt16(std::span<std::int16_t> elements) const
-{
+void RomCode::toInt16(std::span<std::int16_t> elements) const {
     for (std::size_t i = 0; i < 8 && i < elements.size(); ++i)
         elements[i] = m_bytes[i];
 }
 
-QString RomCode::toHex() const
-{
+QString RomCode::toHex() const {
     QString text;
     text.reserve(16);
     for (std::uint8_t b : m_bytes)
@@ -80,8 +72,7 @@ QString RomCode::toHex() const
     return text;
 }
 
-QString familyName(std::uint8_t family)
-{
+QString familyName(std::uint8_t family) {
     switch (family) {
     case Family::DS18S20:
         return QStringLiteral("DS18S20");

@@ -15,9 +15,7 @@ class RomCode {
 public:
     RomCode() = default;
     explicit RomCode(const std::array<std::uint8_t, 8>& bytes)
-        : m_bytes(bytes)
-    {
-    }
+        : m_bytes(bytes) {}
 
     // Family and serial number; the CRC byte is computed.
     static RomCode withCrc(std::uint8_t family, const std::array<std::uint8_t, 6>& serial);

@@ -5,16 +5,14 @@
 
 namespace onewire {
 
-void RomSearch::restart()
-{
+void RomSearch::restart() {
     m_rom = RomCode();
     m_lastDiscrepancy = 0;
     m_lastFamilyDiscrepancy = 0;
     m_lastDevice = false;
 }
 
-void RomSearch::setupFamily(std::uint8_t family)
-{
+void RomSearch::setupFamily(std::uint8_t family) {
     m_rom = RomCode();
     m_rom[0] = family;
     m_lastDiscrepancy = 64;
@@ -22,8 +20,7 @@ void RomSearch::setupFamily(std::uint8_t family)
     m_lastDevice = false;
 }
 
-SearchStep RomSearch::next(BusMaster& master)
-{
+SearchStep RomSearch::next(BusMaster& master) {
     if (m_lastDevice) {
         restart();
         return {Status::SearchEnded, {}};

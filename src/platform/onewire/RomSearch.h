@@ -23,9 +23,7 @@ public:
     static constexpr std::uint8_t AlarmSearch = 0xEC;
 
     explicit RomSearch(std::uint8_t command = SearchRom)
-        : m_command(command)
-    {
-    }
+        : m_command(command) {}
 
     void restart();
     // The next pass goes straight for devices of this family; devices of higher families follow when there

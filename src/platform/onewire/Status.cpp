@@ -2,8 +2,7 @@
 
 namespace onewire {
 
-QString statusText(Status status)
-{
+QString statusText(Status status) {
     switch (status) {
     case Status::Done:
         return QStringLiteral("done");
@@ -39,8 +38,7 @@ QString statusText(Status status)
     return QStringLiteral("unknown status");
 }
 
-bool isAdapterFailure(Status status)
-{
+bool isAdapterFailure(Status status) {
     switch (status) {
     case Status::Timeout:
     case Status::IoError:

@@ -28,8 +28,7 @@ public:
     std::map<TMHandle, std::shared_ptr<SessionEntry>> sessions;
     TMHandle nextHandle = 1;
 
-    bool portInUse(const QString& key)
-    {
+    bool portInUse(const QString& key) {
         for (const auto& [handle, entry] : sessions) {
             if (entry->portKey == key)
                 return true;
@@ -38,8 +37,7 @@ public:
     }
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry r;
     return r;
 }
@@ -47,8 +45,7 @@ Registry& registry()
 // The session of a handle, locked for the caller, or the reason there is none.
 class SessionAccess {
 public:
-    explicit SessionAccess(TMHandle handle)
-    {
+    explicit SessionAccess(TMHandle handle) {
         {
             std::lock_guard lock(registry().mutex);
             const auto it = registry().sessions.find(handle);
@@ -79,8 +76,7 @@ private:
 
 } // namespace
 
-std::int32_t TMStartResult::code() const
-{
+std::int32_t TMStartResult::code() const {
     switch (status) {
     case Status::Done:
         return handle;
@@ -91,8 +87,7 @@ std::int32_t TMStartResult::code() const
     }
 }
 
-TMStartResult TMExtendedStartSession(std::int16_t port, std::int16_t portType, const TMSessionOptions& options)
-{
+TMStartResult TMExtendedStartSession(std::int16_t port, std::int16_t portType, const TMSessionOptions& options) {
     const onewire::AdapterTarget target = onewire::resolveAdapter(port, portType, options.portDevice);
     if (target.status != Status::Done) {
         qCDebug(lcOneWire) << "start session: port" << port << "type" << portType << ":"
@@ -124,8 +119,7 @@ TMStartResult TMExtendedStartSession(std::int16_t port, std::int16_t portType, c
     return {Status::Done, handle};
 }
 
-TMSetupResult TMSetup(TMHandle session)
-{
+TMSetupResult TMSetup(TMHandle session) {
     SessionAccess s(session);
     if (s.status() != Status::Done)
         return TMSetupResult::Failed;
@@ -165,8 +159,7 @@ TMSetupResult TMSetup(TMHandle session)
     return result;
 }
 
-Status TMClose(TMHandle session)
-{
+Status TMClose(TMHandle session) {
     SessionAccess s(session);
     if (s.status() != Status::Done)
         return s.status();
@@ -174,8 +167,7 @@ Status TMClose(TMHandle session)
     return Status::Done;
 }
 
-Status TMEndSession(TMHandle session)
-{
+Status TMEndSession(TMHandle session) {
     std::shared_ptr<SessionEntry> entry;
     {
         std::lock_guard lock(registry().mutex);
@@ -195,8 +187,7 @@ Status TMEndSession(TMHandle session)
     return Status::Done;
 }
 
-Status TMRom(TMHandle session, std::int32_t state, std::span<std::int16_t> rom)
-{
+Status TMRom(TMHandle session, std::int32_t state, std::span<std::int16_t> rom) {
     Q_UNUSED(state);
     SessionAccess s(session);
     if (s.status() != Status::Done)
@@ -214,21 +205,18 @@ Status TMRom(TMHandle session, std::int32_t state, std::span<std::int16_t> rom)
     return Status::Done;
 }
 
-Status TMAccess(TMHandle session, std::int32_t state)
-{
+Status TMAccess(TMHandle session, std::int32_t state) {
     Q_UNUSED(state);
     SessionAccess s(session);
     return s.status() != Status::Done ? s.status() : s->access();
 }
 
-Status TMTouchReset(TMHandle session)
-{
+Status TMTouchReset(TMHandle session) {
     SessionAccess s(session);
     return s.status() != Status::Done ? s.status() : s->touchReset();
 }
 
-TMByteResult TMTouchByte(TMHandle session, std::int16_t byte)
-{
+TMByteResult TMTouchByte(TMHandle session, std::int16_t byte) {
     SessionAccess s(session);
     if (s.status() != Status::Done)
         return {s.status(), 0};
@@ -238,8 +226,7 @@ TMByteResult TMTouchByte(TMHandle session, std::int16_t byte)
     return {r.status, r.value};
 }
 
-TMLevelResult TMOneWireLevel(TMHandle session, std::int16_t operation, std::int16_t level, std::int16_t primed)
-{
+TMLevelResult TMOneWireLevel(TMHandle session, std::int16_t operation, std::int16_t level, std::int16_t primed) {
     SessionAccess s(session);
     if (s.status() != Status::Done)
         return {s.status(), 0};
@@ -258,8 +245,7 @@ TMLevelResult TMOneWireLevel(TMHandle session, std::int16_t operation, std::int1
     return {st, static_cast<std::int16_t>(s->level())};
 }
 
-Status TMFamilySearchSetup(TMHandle session, std::int32_t state, std::int16_t family)
-{
+Status TMFamilySearchSetup(TMHandle session, std::int32_t state, std::int16_t family) {
     Q_UNUSED(state);
     SessionAccess s(session);
     if (s.status() != Status::Done)
@@ -269,15 +255,13 @@ Status TMFamilySearchSetup(TMHandle session, std::int32_t state, std::int16_t fa
     return s->familySearchSetup(static_cast<std::uint8_t>(family));
 }
 
-Status TMNext(TMHandle session, std::int32_t state)
-{
+Status TMNext(TMHandle session, std::int32_t state) {
     Q_UNUSED(state);
     SessionAccess s(session);
     return s.status() != Status::Done ? s.status() : s->next();
 }
 
-TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray& send, bool strongPullupAfter)
-{
+TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray& send, bool strongPullupAfter) {
     SessionAccess s(session);
     if (s.status() != Status::Done)
         return {s.status(), {}};
@@ -285,13 +269,11 @@ TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray
     return {r.status, r.received};
 }
 
-QString Get_Version()
-{
+QString Get_Version() {
     return QStringLiteral("Orvalis 1-Wire driver " ORVALIS_VERSION);
 }
 
-TMVersionResult TMGetTypeVersion(std::int16_t portType)
-{
+TMVersionResult TMGetTypeVersion(std::int16_t portType) {
     switch (portType) {
     case onewire::PortType::DS9097E:
         return {Status::Done, QStringLiteral("DS9097E (passive serial adapter) " ORVALIS_VERSION)};

@@ -20,7 +20,7 @@
 using TMHandle = std::int32_t;
 
 namespace TMCode {
-constexpr std::int32_t PortNotAvailable = 0; // TMExtendedStartSession: the port is missing or in use
+constexpr std::int32_t PortNotAvailable = 0;  // TMExtendedStartSession: the port is missing or in use
 constexpr std::int32_t DriverNotFound = -201; // TMExtendedStartSession: no driver for the adapter type
 } // namespace TMCode
 

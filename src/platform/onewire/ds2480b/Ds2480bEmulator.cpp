@@ -14,13 +14,11 @@ constexpr std::uint8_t StrongPullupPulseResponse = 0xEC; // a 5 V pulse command'
 } // namespace
 
 Ds2480bEmulator::Ds2480bEmulator(std::shared_ptr<SimulatedLine> line)
-    : m_line(std::move(line))
-{
+    : m_line(std::move(line)) {
     powerOnReset();
 }
 
-void Ds2480bEmulator::powerOnReset()
-{
+void Ds2480bEmulator::powerOnReset() {
     if (m_pulseActive)
         m_line->endStrongPullup();
     m_mode = Mode::AwaitTiming;
@@ -32,24 +30,20 @@ void Ds2480bEmulator::powerOnReset()
     m_parameters = {0, 0, 4, 4, 0, 0, 0, 0};
 }
 
-void Ds2480bEmulator::breakReceived()
-{
+void Ds2480bEmulator::breakReceived() {
     qCDebug(lcOneWireSim) << "DS2480B: break, master reset cycle";
     powerOnReset();
 }
 
-int Ds2480bEmulator::baudRate() const
-{
+int Ds2480bEmulator::baudRate() const {
     return BaudRates[m_parameters[BaudRate] & 0x03];
 }
 
-std::int64_t Ds2480bEmulator::strongPullupDurationUs() const
-{
+std::int64_t Ds2480bEmulator::strongPullupDurationUs() const {
     return SpudUs[m_parameters[StrongPullupDuration] & 0x07];
 }
 
-QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate)
-{
+QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
     QByteArray out;
     const bool calibrating = m_mode == Mode::AwaitTiming;
     if (rate > 0 && !calibrating && rate != baudRate()) {
@@ -91,8 +85,7 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate)
     return out;
 }
 
-void Ds2480bEmulator::terminatePulse(QByteArray& out)
-{
+void Ds2480bEmulator::terminatePulse(QByteArray& out) {
     if (!m_pulseActive)
         return;
     m_line->endStrongPullup();
@@ -100,8 +93,7 @@ void Ds2480bEmulator::terminatePulse(QByteArray& out)
     out.append(static_cast<char>(m_pulseResponse));
 }
 
-void Ds2480bEmulator::startTimedOrInfinitePullup(std::uint8_t pulseResponse, QByteArray& out)
-{
+void Ds2480bEmulator::startTimedOrInfinitePullup(std::uint8_t pulseResponse, QByteArray& out) {
     // The line's pull-up has just started; a predefined duration ends it by itself and answers at once.
     const std::int64_t duration = strongPullupDurationUs();
     if (duration == PowerWindow::Forever) {
@@ -113,8 +105,7 @@ void Ds2480bEmulator::startTimedOrInfinitePullup(std::uint8_t pulseResponse, QBy
     out.append(static_cast<char>(pulseResponse));
 }
 
-void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out)
-{
+void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
     if (b == PulseTermination) {
         terminatePulse(out);
         return;
@@ -186,8 +177,7 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out)
     }
 }
 
-void Ds2480bEmulator::dataByte(std::uint8_t b, QByteArray& out)
-{
+void Ds2480bEmulator::dataByte(std::uint8_t b, QByteArray& out) {
     std::uint8_t answer = 0;
     if (m_searchAccelerator) {
         // Four search steps: bit 2k+1 of the byte is the way to take at a discrepancy; the answer carries

@@ -12,8 +12,7 @@ constexpr int BaudRate9600 = 9600;
 constexpr std::uint8_t MatchRom = 0x55;
 constexpr std::uint8_t SkipRom = 0xCC;
 
-Status resetStatus(std::uint8_t response)
-{
+Status resetStatus(std::uint8_t response) {
     if ((response & ResetResponseMarkMask) != ResetResponseMarkMask)
         return Status::ProtocolError;
     switch (response & ResetResultMask) {
@@ -36,11 +35,8 @@ struct Ds2480bMaster::Packet {
     qsizetype pulsePrefix = 0; // answer bytes of a pull-up termination at the start
 
     explicit Packet(Mode start)
-        : mode(start)
-    {
-    }
-    void command(std::uint8_t byte, int answers = 1)
-    {
+        : mode(start) {}
+    void command(std::uint8_t byte, int answers = 1) {
         if (mode == Mode::Data) {
             tx.append(static_cast<char>(CommandMode));
             mode = Mode::Command;
@@ -48,8 +44,7 @@ struct Ds2480bMaster::Packet {
         tx.append(static_cast<char>(byte));
         rx += answers;
     }
-    void data(const QByteArray& bytes)
-    {
+    void data(const QByteArray& bytes) {
         if (bytes.isEmpty())
             return;
         if (mode == Mode::Command) {
@@ -64,51 +59,41 @@ struct Ds2480bMaster::Packet {
         rx += bytes.size();
     }
     // A byte as eight single-bit commands, the last one starting the strong pull-up.
-    void poweredByte(std::uint8_t byte)
-    {
+    void poweredByte(std::uint8_t byte) {
         for (int i = 0; i < 8; ++i)
             command(singleBit(((byte >> i) & 1) != 0, i == 7));
     }
 };
 
 Ds2480bMaster::Ds2480bMaster(std::unique_ptr<SerialPort> port)
-    : Ds2480bMaster(std::move(port), Timing())
-{
-}
+    : Ds2480bMaster(std::move(port), Timing()) {}
 
 Ds2480bMaster::Ds2480bMaster(std::unique_ptr<SerialPort> port, Timing timing)
     : m_port(std::move(port))
-    , m_timing(timing)
-{
-}
+    , m_timing(timing) {}
 
-Ds2480bMaster::~Ds2480bMaster()
-{
+Ds2480bMaster::~Ds2480bMaster() {
     close();
 }
 
-QString Ds2480bMaster::description() const
-{
+QString Ds2480bMaster::description() const {
     return QStringLiteral("DS9097U (DS2480B) on %1").arg(m_port->name());
 }
 
-Status Ds2480bMaster::open()
-{
+Status Ds2480bMaster::open() {
     const Status st = m_port->open(BaudRate9600);
     m_open = st == Status::Done;
     m_ready = false;
     return st;
 }
 
-Status Ds2480bMaster::setup()
-{
+Status Ds2480bMaster::setup() {
     if (!m_open)
         return Status::NotOpen;
     return detect();
 }
 
-void Ds2480bMaster::close()
-{
+void Ds2480bMaster::close() {
     if (m_open && m_pulseActive)
         endStrongPullup();
     m_port->close();
@@ -116,22 +101,19 @@ void Ds2480bMaster::close()
     m_ready = false;
 }
 
-Status Ds2480bMaster::fail(Status status)
-{
+Status Ds2480bMaster::fail(Status status) {
     m_ready = false;
     m_pulseActive = false;
     return status;
 }
 
-Status Ds2480bMaster::ensureReady()
-{
+Status Ds2480bMaster::ensureReady() {
     if (!m_open)
         return Status::NotOpen;
     return m_ready ? Status::Done : detect();
 }
 
-Status Ds2480bMaster::detect()
-{
+Status Ds2480bMaster::detect() {
     Status st = Status::Timeout;
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_ready = false;
@@ -180,8 +162,7 @@ Status Ds2480bMaster::detect()
     return fail(st);
 }
 
-Ds2480bMaster::Packet Ds2480bMaster::beginPacket() const
-{
+Ds2480bMaster::Packet Ds2480bMaster::beginPacket() const {
     Packet p(m_mode);
     if (m_pulseActive) {
         p.command(PulseTermination); // answered by the pulse's response byte
@@ -190,8 +171,7 @@ Ds2480bMaster::Packet Ds2480bMaster::beginPacket() const
     return p;
 }
 
-Status Ds2480bMaster::exchange(const Packet& packet, QByteArray* response)
-{
+Status Ds2480bMaster::exchange(const Packet& packet, QByteArray* response) {
     response->clear();
     m_port->discardInput();
     const int total = static_cast<int>(packet.tx.size() + packet.rx);
@@ -215,8 +195,7 @@ Status Ds2480bMaster::exchange(const Packet& packet, QByteArray* response)
     return Status::Done;
 }
 
-Status Ds2480bMaster::reset()
-{
+Status Ds2480bMaster::reset() {
     if (const Status st = ensureReady(); st != Status::Done)
         return st;
     Packet p = beginPacket();
@@ -228,8 +207,7 @@ Status Ds2480bMaster::reset()
     return st == Status::ProtocolError ? fail(st) : st;
 }
 
-BitResult Ds2480bMaster::touchBit(bool bit)
-{
+BitResult Ds2480bMaster::touchBit(bool bit) {
     if (const Status st = ensureReady(); st != Status::Done)
         return {st, false};
     Packet p = beginPacket();
@@ -244,15 +222,13 @@ BitResult Ds2480bMaster::touchBit(bool bit)
     return {Status::Done, (answer & 0x03) == 0x03};
 }
 
-ByteResult Ds2480bMaster::touchByte(std::uint8_t byte)
-{
+ByteResult Ds2480bMaster::touchByte(std::uint8_t byte) {
     QByteArray bytes(1, static_cast<char>(byte));
     const Status st = touchBlock(bytes);
     return {st, st == Status::Done ? static_cast<std::uint8_t>(bytes[0]) : std::uint8_t(0)};
 }
 
-Status Ds2480bMaster::touchBlock(QByteArray& bytes)
-{
+Status Ds2480bMaster::touchBlock(QByteArray& bytes) {
     if (bytes.isEmpty())
         return Status::Done;
     if (const Status st = ensureReady(); st != Status::Done)
@@ -266,8 +242,7 @@ Status Ds2480bMaster::touchBlock(QByteArray& bytes)
     return Status::Done;
 }
 
-SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, std::uint8_t command)
-{
+SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, std::uint8_t command) {
     SearchPassResult pass;
     if (pass.status = ensureReady(); pass.status != Status::Done)
         return pass;
@@ -309,8 +284,7 @@ SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, st
     return pass;
 }
 
-TransactionResult Ds2480bMaster::transaction(const Transaction& t)
-{
+TransactionResult Ds2480bMaster::transaction(const Transaction& t) {
     if (t.strongPullupAfter && t.data.isEmpty())
         return {Status::InvalidArgument, {}};
     if (const Status st = ensureReady(); st != Status::Done)
@@ -369,8 +343,7 @@ TransactionResult Ds2480bMaster::transaction(const Transaction& t)
     return result;
 }
 
-ByteResult Ds2480bMaster::touchByteStrongPullup(std::uint8_t byte)
-{
+ByteResult Ds2480bMaster::touchByteStrongPullup(std::uint8_t byte) {
     Transaction t;
     t.select = Select::None;
     t.data = QByteArray(1, static_cast<char>(byte));
@@ -379,8 +352,7 @@ ByteResult Ds2480bMaster::touchByteStrongPullup(std::uint8_t byte)
     return {r.status, r.status == Status::Done ? static_cast<std::uint8_t>(r.received[0]) : std::uint8_t(0)};
 }
 
-Status Ds2480bMaster::startStrongPullup()
-{
+Status Ds2480bMaster::startStrongPullup() {
     if (const Status st = ensureReady(); st != Status::Done)
         return st;
     Packet p = beginPacket();
@@ -392,8 +364,7 @@ Status Ds2480bMaster::startStrongPullup()
     return Status::Done;
 }
 
-Status Ds2480bMaster::endStrongPullup()
-{
+Status Ds2480bMaster::endStrongPullup() {
     if (!m_pulseActive)
         return Status::Done;
     Packet p = beginPacket();

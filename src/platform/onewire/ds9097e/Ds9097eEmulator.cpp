@@ -6,8 +6,7 @@ namespace onewire {
 
 namespace {
 // The low bits that the start bit and a byte's leading zeros keep low, counting the start bit.
-int leadingLowBits(std::uint8_t byte)
-{
+int leadingLowBits(std::uint8_t byte) {
     int n = 1;
     while (n <= 8 && ((byte >> (n - 1)) & 1) == 0)
         ++n;
@@ -16,12 +15,9 @@ int leadingLowBits(std::uint8_t byte)
 } // namespace
 
 Ds9097eEmulator::Ds9097eEmulator(std::shared_ptr<SimulatedLine> line)
-    : m_line(std::move(line))
-{
-}
+    : m_line(std::move(line)) {}
 
-QByteArray Ds9097eEmulator::receive(const QByteArray& bytes, int baudRate)
-{
+QByteArray Ds9097eEmulator::receive(const QByteArray& bytes, int baudRate) {
     QByteArray out;
     const bool shorted = m_line->lineFault() == SimulatedLine::LineFault::ShortCircuit;
     for (char c : bytes) {

@@ -13,8 +13,7 @@ constexpr char SlotZero = '\x00';
 constexpr std::uint8_t MatchRom = 0x55;
 constexpr std::uint8_t SkipRom = 0xCC;
 
-QByteArray slotsOf(const QByteArray& bytes)
-{
+QByteArray slotsOf(const QByteArray& bytes) {
     QByteArray out;
     out.reserve(bytes.size() * 8);
     for (char c : bytes) {
@@ -24,8 +23,7 @@ QByteArray slotsOf(const QByteArray& bytes)
     return out;
 }
 
-QByteArray bytesOf(const QByteArray& answers)
-{
+QByteArray bytesOf(const QByteArray& answers) {
     QByteArray out(answers.size() / 8, '\0');
     for (qsizetype i = 0; i < answers.size(); ++i) {
         if (answers[i] == SlotOne)
@@ -36,49 +34,39 @@ QByteArray bytesOf(const QByteArray& answers)
 } // namespace
 
 Ds9097eMaster::Ds9097eMaster(std::unique_ptr<SerialPort> port)
-    : Ds9097eMaster(std::move(port), Timing())
-{
-}
+    : Ds9097eMaster(std::move(port), Timing()) {}
 
 Ds9097eMaster::Ds9097eMaster(std::unique_ptr<SerialPort> port, Timing timing)
     : m_port(std::move(port))
-    , m_timing(timing)
-{
-}
+    , m_timing(timing) {}
 
-Ds9097eMaster::~Ds9097eMaster()
-{
+Ds9097eMaster::~Ds9097eMaster() {
     close();
 }
 
-QString Ds9097eMaster::description() const
-{
+QString Ds9097eMaster::description() const {
     return QStringLiteral("DS9097E on %1").arg(m_port->name());
 }
 
-Status Ds9097eMaster::open()
-{
+Status Ds9097eMaster::open() {
     const Status st = m_port->open(SlotRate);
     m_open = st == Status::Done;
     m_rate = SlotRate;
     return st;
 }
 
-Status Ds9097eMaster::setup()
-{
+Status Ds9097eMaster::setup() {
     // A passive adapter has nothing to detect but the echo of its own line.
     const Status st = reset();
     return st == Status::NoPresence || st == Status::ShortCircuit ? Status::Done : st;
 }
 
-void Ds9097eMaster::close()
-{
+void Ds9097eMaster::close() {
     m_port->close();
     m_open = false;
 }
 
-Status Ds9097eMaster::setRate(int baudRate)
-{
+Status Ds9097eMaster::setRate(int baudRate) {
     if (m_rate == baudRate)
         return Status::Done;
     const Status st = m_port->setBaudRate(baudRate);
@@ -86,8 +74,7 @@ Status Ds9097eMaster::setRate(int baudRate)
     return st;
 }
 
-Status Ds9097eMaster::reset()
-{
+Status Ds9097eMaster::reset() {
     if (!m_open)
         return Status::NotOpen;
     if (setRate(ResetRate) != Status::Done)
@@ -111,15 +98,13 @@ Status Ds9097eMaster::reset()
     return Status::Done;
 }
 
-Status Ds9097eMaster::exchangeSlots(const QByteArray& slotBytes, QByteArray* answers)
-{
+Status Ds9097eMaster::exchangeSlots(const QByteArray& slotBytes, QByteArray* answers) {
     if (!m_open)
         return Status::NotOpen;
     if (setRate(SlotRate) != Status::Done)
         return Status::IoError;
     m_port->discardInput();
-    const int timeout =
-        m_timing.baseTimeoutMs + static_cast<int>(slotBytes.size() * m_timing.perSlotTimeoutUs / 1000);
+    const int timeout = m_timing.baseTimeoutMs + static_cast<int>(slotBytes.size() * m_timing.perSlotTimeoutUs / 1000);
     if (m_port->write(slotBytes, timeout) != Status::Done)
         return Status::IoError;
     QByteArray echo;
@@ -139,15 +124,13 @@ Status Ds9097eMaster::exchangeSlots(const QByteArray& slotBytes, QByteArray* ans
     return Status::Done;
 }
 
-BitResult Ds9097eMaster::touchBit(bool bit)
-{
+BitResult Ds9097eMaster::touchBit(bool bit) {
     QByteArray answers;
     const Status st = exchangeSlots(QByteArray(1, bit ? SlotOne : SlotZero), &answers);
     return {st, st == Status::Done && answers[0] == SlotOne};
 }
 
-Status Ds9097eMaster::touchBlock(QByteArray& bytes)
-{
+Status Ds9097eMaster::touchBlock(QByteArray& bytes) {
     if (bytes.isEmpty())
         return Status::Done;
     QByteArray answers;
@@ -157,15 +140,13 @@ Status Ds9097eMaster::touchBlock(QByteArray& bytes)
     return st;
 }
 
-ByteResult Ds9097eMaster::touchByte(std::uint8_t byte)
-{
+ByteResult Ds9097eMaster::touchByte(std::uint8_t byte) {
     QByteArray bytes(1, static_cast<char>(byte));
     const Status st = touchBlock(bytes);
     return {st, st == Status::Done ? static_cast<std::uint8_t>(bytes[0]) : std::uint8_t(0)};
 }
 
-TripletResult Ds9097eMaster::searchTriplet(bool direction)
-{
+TripletResult Ds9097eMaster::searchTriplet(bool direction) {
     // The two read slots go together; the written bit depends on them.
     TripletResult t;
     QByteArray answers;
@@ -180,8 +161,7 @@ TripletResult Ds9097eMaster::searchTriplet(bool direction)
     return t;
 }
 
-TransactionResult Ds9097eMaster::transaction(const Transaction& t)
-{
+TransactionResult Ds9097eMaster::transaction(const Transaction& t) {
     if (t.strongPullupAfter && t.data.isEmpty())
         return {Status::InvalidArgument, {}};
     QByteArray bytes;

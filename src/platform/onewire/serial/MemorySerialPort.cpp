@@ -4,12 +4,9 @@ namespace onewire {
 
 MemorySerialPort::MemorySerialPort(std::shared_ptr<SerialPeer> peer, QString name)
     : m_peer(std::move(peer))
-    , m_name(std::move(name))
-{
-}
+    , m_name(std::move(name)) {}
 
-Status MemorySerialPort::open(int baudRate)
-{
+Status MemorySerialPort::open(int baudRate) {
     if (m_openResult != Status::Done)
         return m_openResult;
     m_open = true;
@@ -18,22 +15,19 @@ Status MemorySerialPort::open(int baudRate)
     return Status::Done;
 }
 
-void MemorySerialPort::close()
-{
+void MemorySerialPort::close() {
     m_open = false;
     m_input.clear();
 }
 
-Status MemorySerialPort::setBaudRate(int baudRate)
-{
+Status MemorySerialPort::setBaudRate(int baudRate) {
     if (!m_open)
         return Status::NotOpen;
     m_baud = baudRate;
     return Status::Done;
 }
 
-Status MemorySerialPort::sendBreak(int durationMs)
-{
+Status MemorySerialPort::sendBreak(int durationMs) {
     Q_UNUSED(durationMs);
     if (!m_open)
         return Status::NotOpen;
@@ -42,8 +36,7 @@ Status MemorySerialPort::sendBreak(int durationMs)
     return Status::Done;
 }
 
-Status MemorySerialPort::write(const QByteArray& bytes, int timeoutMs)
-{
+Status MemorySerialPort::write(const QByteArray& bytes, int timeoutMs) {
     Q_UNUSED(timeoutMs);
     if (!m_open)
         return Status::NotOpen;
@@ -57,8 +50,7 @@ Status MemorySerialPort::write(const QByteArray& bytes, int timeoutMs)
     return Status::Done;
 }
 
-Status MemorySerialPort::read(qsizetype count, int timeoutMs, QByteArray* out)
-{
+Status MemorySerialPort::read(qsizetype count, int timeoutMs, QByteArray* out) {
     Q_UNUSED(timeoutMs);
     if (!m_open)
         return Status::NotOpen;
@@ -73,13 +65,11 @@ Status MemorySerialPort::read(qsizetype count, int timeoutMs, QByteArray* out)
     return n == count ? Status::Done : Status::Timeout;
 }
 
-void MemorySerialPort::discardInput()
-{
+void MemorySerialPort::discardInput() {
     m_input.clear();
 }
 
-void MemorySerialPort::resetCounters()
-{
+void MemorySerialPort::resetCounters() {
     m_writes = 0;
     m_reads = 0;
     m_turnarounds = 0;

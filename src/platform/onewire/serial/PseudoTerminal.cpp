@@ -12,13 +12,11 @@
 
 namespace onewire {
 
-PseudoTerminal::~PseudoTerminal()
-{
+PseudoTerminal::~PseudoTerminal() {
     close();
 }
 
-bool PseudoTerminal::open(QString* error)
-{
+bool PseudoTerminal::open(QString* error) {
     close();
     m_fd = posix_openpt(O_RDWR | O_NOCTTY);
     if (m_fd < 0 || grantpt(m_fd) != 0 || unlockpt(m_fd) != 0) {
@@ -43,16 +41,14 @@ bool PseudoTerminal::open(QString* error)
     return true;
 }
 
-void PseudoTerminal::close()
-{
+void PseudoTerminal::close() {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     m_path.clear();
 }
 
-PseudoTerminal::Wait PseudoTerminal::wait(int timeoutMs, int wakeFd) const
-{
+PseudoTerminal::Wait PseudoTerminal::wait(int timeoutMs, int wakeFd) const {
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     const int n = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
     if (n < 0)
@@ -66,8 +62,7 @@ PseudoTerminal::Wait PseudoTerminal::wait(int timeoutMs, int wakeFd) const
     return n == 0 ? Wait::Timeout : Wait::Error;
 }
 
-QByteArray PseudoTerminal::readAvailable()
-{
+QByteArray PseudoTerminal::readAvailable() {
     QByteArray bytes;
     char buffer[512];
     while (true) {
@@ -79,8 +74,7 @@ QByteArray PseudoTerminal::readAvailable()
     return bytes;
 }
 
-bool PseudoTerminal::write(const QByteArray& bytes)
-{
+bool PseudoTerminal::write(const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));

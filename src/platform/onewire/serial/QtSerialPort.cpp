@@ -9,17 +9,13 @@
 namespace onewire {
 
 QtSerialPort::QtSerialPort(QString device)
-    : m_device(std::move(device))
-{
-}
+    : m_device(std::move(device)) {}
 
-QtSerialPort::~QtSerialPort()
-{
+QtSerialPort::~QtSerialPort() {
     close();
 }
 
-Status QtSerialPort::open(int baudRate)
-{
+Status QtSerialPort::open(int baudRate) {
     close();
     m_port = std::make_unique<QSerialPort>(m_device);
     m_port->setBaudRate(baudRate);
@@ -49,28 +45,24 @@ Status QtSerialPort::open(int baudRate)
     return Status::Done;
 }
 
-void QtSerialPort::close()
-{
+void QtSerialPort::close() {
     if (m_port) {
         m_port->close();
         m_port.reset();
     }
 }
 
-bool QtSerialPort::isOpen() const
-{
+bool QtSerialPort::isOpen() const {
     return m_port && m_port->isOpen();
 }
 
-Status QtSerialPort::setBaudRate(int baudRate)
-{
+Status QtSerialPort::setBaudRate(int baudRate) {
     if (!isOpen())
         return Status::NotOpen;
     return m_port->setBaudRate(baudRate) ? Status::Done : Status::IoError;
 }
 
-Status QtSerialPort::sendBreak(int durationMs)
-{
+Status QtSerialPort::sendBreak(int durationMs) {
     if (!isOpen())
         return Status::NotOpen;
     if (!m_port->setBreakEnabled(true)) {
@@ -83,8 +75,7 @@ Status QtSerialPort::sendBreak(int durationMs)
     return Status::Done;
 }
 
-Status QtSerialPort::write(const QByteArray& bytes, int timeoutMs)
-{
+Status QtSerialPort::write(const QByteArray& bytes, int timeoutMs) {
     if (!isOpen())
         return Status::NotOpen;
     if (m_port->write(bytes) != bytes.size()) {
@@ -106,8 +97,7 @@ Status QtSerialPort::write(const QByteArray& bytes, int timeoutMs)
     return Status::Done;
 }
 
-Status QtSerialPort::read(qsizetype count, int timeoutMs, QByteArray* out)
-{
+Status QtSerialPort::read(qsizetype count, int timeoutMs, QByteArray* out) {
     out->clear();
     if (!isOpen())
         return Status::NotOpen;
@@ -131,8 +121,7 @@ Status QtSerialPort::read(qsizetype count, int timeoutMs, QByteArray* out)
     }
 }
 
-void QtSerialPort::discardInput()
-{
+void QtSerialPort::discardInput() {
     if (!isOpen())
         return;
     m_port->readAll();

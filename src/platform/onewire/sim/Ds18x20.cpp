@@ -16,15 +16,13 @@ constexpr std::uint8_t MatchRomCmd = 0x55;
 constexpr std::uint8_t SkipRomCmd = 0xCC;
 constexpr double PowerOnCelsius = 85.0;
 
-std::uint8_t configForResolution(int resolution)
-{
+std::uint8_t configForResolution(int resolution) {
     return static_cast<std::uint8_t>(((std::clamp(resolution, 9, 12) - 9) << 5) | 0x1F);
 }
 } // namespace
 
 Ds18x20::Ds18x20(const Settings& settings)
-    : m_settings(settings)
-{
+    : m_settings(settings) {
     m_eeTh = settings.th;
     m_eeTl = settings.tl;
     m_eeConfig = configForResolution(settings.resolution);
@@ -32,18 +30,15 @@ Ds18x20::Ds18x20(const Settings& settings)
     m_powerOnResets = 0;
 }
 
-bool Ds18x20::isDs18b20() const
-{
+bool Ds18x20::isDs18b20() const {
     return m_settings.rom.family() == 0x28;
 }
 
-int Ds18x20::resolution() const
-{
+int Ds18x20::resolution() const {
     return isDs18b20() ? ((m_pad[4] >> 5) & 0x03) + 9 : 9;
 }
 
-std::int64_t Ds18x20::conversionTimeUs(std::uint8_t family, int resolution)
-{
+std::int64_t Ds18x20::conversionTimeUs(std::uint8_t family, int resolution) {
     if (family != 0x28)
         return 750000;
     switch (std::clamp(resolution, 9, 12)) {
@@ -58,8 +53,7 @@ std::int64_t Ds18x20::conversionTimeUs(std::uint8_t family, int resolution)
     }
 }
 
-std::int16_t Ds18x20::temperatureRegister(std::uint8_t family, int resolution, double celsius)
-{
+std::int16_t Ds18x20::temperatureRegister(std::uint8_t family, int resolution, double celsius) {
     const double t = std::clamp(celsius, -55.0, 125.0);
     if (family != 0x28)
         return static_cast<std::int16_t>(std::lround(t * 2.0));
@@ -67,8 +61,7 @@ std::int16_t Ds18x20::temperatureRegister(std::uint8_t family, int resolution, d
     return static_cast<std::int16_t>(std::lround(t * 16.0 / step) * step);
 }
 
-std::uint8_t Ds18x20::countRemain(double celsius)
-{
+std::uint8_t Ds18x20::countRemain(double celsius) {
     // The DS18S20 reports TEMP_READ - 0.25 + (COUNT_PER_C - COUNT_REMAIN) / COUNT_PER_C with COUNT_PER_C 16,
     // where TEMP_READ is the 0.5 °C reading with its half-degree bit dropped.
     const double t = std::clamp(celsius, -55.0, 125.0);
@@ -77,8 +70,7 @@ std::uint8_t Ds18x20::countRemain(double celsius)
     return static_cast<std::uint8_t>(std::clamp(std::lround(16.0 * (tempRead + 0.75 - t)), 0L, 16L));
 }
 
-void Ds18x20::powerOnReset()
-{
+void Ds18x20::powerOnReset() {
     ++m_powerOnResets;
     const auto reg = static_cast<std::uint16_t>(temperatureRegister(m_settings.rom.family(), 12, PowerOnCelsius));
     m_pad[0] = static_cast<std::uint8_t>(reg & 0xFF);
@@ -102,41 +94,35 @@ void Ds18x20::powerOnReset()
     m_copying = false;
 }
 
-std::array<std::uint8_t, 9> Ds18x20::scratchpad() const
-{
+std::array<std::uint8_t, 9> Ds18x20::scratchpad() const {
     std::array<std::uint8_t, 9> bytes{};
     std::copy(m_pad.begin(), m_pad.end(), bytes.begin());
     bytes[8] = crc8(m_pad);
     return bytes;
 }
 
-std::array<std::uint8_t, 3> Ds18x20::eeprom() const
-{
+std::array<std::uint8_t, 3> Ds18x20::eeprom() const {
     return {m_eeTh, m_eeTl, isDs18b20() ? m_eeConfig : std::uint8_t(0)};
 }
 
-void Ds18x20::setFault(Fault fault, double rate)
-{
+void Ds18x20::setFault(Fault fault, double rate) {
     m_settings.fault = fault;
     m_settings.faultRate = rate;
 }
 
-bool Ds18x20::faultHits(Fault fault, const LineContext& ctx) const
-{
+bool Ds18x20::faultHits(Fault fault, const LineContext& ctx) const {
     if (m_settings.fault != fault)
         return false;
     return m_settings.faultRate >= 1.0 || ctx.random.generateDouble() < m_settings.faultRate;
 }
 
-bool Ds18x20::alarmCondition() const
-{
+bool Ds18x20::alarmCondition() const {
     const auto reg = static_cast<std::int16_t>(m_pad[0] | (m_pad[1] << 8));
     const int whole = isDs18b20() ? (reg >> 4) : (reg >> 1);
     return whole >= static_cast<std::int8_t>(m_pad[2]) || whole <= static_cast<std::int8_t>(m_pad[3]);
 }
 
-bool Ds18x20::poweredThrough(std::int64_t startUs, std::int64_t endUs, const LineContext& ctx) const
-{
+bool Ds18x20::poweredThrough(std::int64_t startUs, std::int64_t endUs, const LineContext& ctx) const {
     if (!m_settings.parasite)
         return true;
     const std::int64_t checked = std::min(ctx.nowUs, endUs);
@@ -146,11 +132,9 @@ bool Ds18x20::poweredThrough(std::int64_t startUs, std::int64_t endUs, const Lin
     return ctx.nowUs >= endUs || ctx.power.untilUs > ctx.nowUs;
 }
 
-void Ds18x20::latchConversion()
-{
+void Ds18x20::latchConversion() {
     const int res = resolution();
-    const auto reg =
-        static_cast<std::uint16_t>(temperatureRegister(m_settings.rom.family(), res, m_convCelsius));
+    const auto reg = static_cast<std::uint16_t>(temperatureRegister(m_settings.rom.family(), res, m_convCelsius));
     m_pad[0] = static_cast<std::uint8_t>(reg & 0xFF);
     m_pad[1] = static_cast<std::uint8_t>(reg >> 8);
     if (isDs18b20())
@@ -160,8 +144,7 @@ void Ds18x20::latchConversion()
     m_converting = false;
 }
 
-void Ds18x20::settle(const LineContext& ctx)
-{
+void Ds18x20::settle(const LineContext& ctx) {
     if (m_converting) {
         const std::int64_t end = m_conversionNeverEnds ? PowerWindow::Forever : m_convEndUs;
         if (!poweredThrough(m_convStartUs, end, ctx)) {
@@ -189,8 +172,7 @@ void Ds18x20::settle(const LineContext& ctx)
     }
 }
 
-bool Ds18x20::resetPulse(const LineContext& ctx)
-{
+bool Ds18x20::resetPulse(const LineContext& ctx) {
     if (faultHits(Fault::Absent, ctx)) {
         m_state = State::Idle;
         return false;
@@ -201,8 +183,7 @@ bool Ds18x20::resetPulse(const LineContext& ctx)
     return true;
 }
 
-bool Ds18x20::slotDrive(const LineContext& ctx)
-{
+bool Ds18x20::slotDrive(const LineContext& ctx) {
     Q_UNUSED(ctx);
     switch (m_state) {
     case State::SearchRom:
@@ -226,8 +207,7 @@ bool Ds18x20::slotDrive(const LineContext& ctx)
     }
 }
 
-void Ds18x20::slotSample(bool line, const LineContext& ctx)
-{
+void Ds18x20::slotSample(bool line, const LineContext& ctx) {
     switch (m_state) {
     case State::RomCommand:
     case State::FunctionCommand:
@@ -288,8 +268,7 @@ void Ds18x20::slotSample(bool line, const LineContext& ctx)
     }
 }
 
-void Ds18x20::dispatchRomCommand(std::uint8_t command)
-{
+void Ds18x20::dispatchRomCommand(std::uint8_t command) {
     m_bit = 0;
     m_searchPhase = 0;
     switch (command) {
@@ -314,8 +293,7 @@ void Ds18x20::dispatchRomCommand(std::uint8_t command)
     }
 }
 
-void Ds18x20::dispatchFunction(std::uint8_t command, const LineContext& ctx)
-{
+void Ds18x20::dispatchFunction(std::uint8_t command, const LineContext& ctx) {
     m_bit = 0;
     m_byte = 0;
     switch (command) {
@@ -364,8 +342,7 @@ void Ds18x20::dispatchFunction(std::uint8_t command, const LineContext& ctx)
     }
 }
 
-void Ds18x20::storeWrittenByte(std::uint8_t value)
-{
+void Ds18x20::storeWrittenByte(std::uint8_t value) {
     // Each byte lands as it arrives, so a reset after TH and TL keeps those two.
     if (m_byte == 0)
         m_pad[2] = value;

@@ -15,8 +15,7 @@ namespace {
 
 // A generated serial number depends only on the sensor's place in the file, so a line keeps its ROM codes
 // from one run to the next.
-RomCode generatedRom(std::uint8_t family, int index, int attempt)
-{
+RomCode generatedRom(std::uint8_t family, int index, int attempt) {
     const QByteArray seed = QStringLiteral("orvalis-line/%1/%2/%3").arg(index).arg(family).arg(attempt).toLatin1();
     const QByteArray hash = QCryptographicHash::hash(seed, QCryptographicHash::Sha1);
     std::array<std::uint8_t, 6> serial{};
@@ -25,24 +24,22 @@ RomCode generatedRom(std::uint8_t family, int index, int attempt)
     return RomCode::withCrc(family, serial);
 }
 
-QString hexByte(std::uint8_t b)
-{
+QString hexByte(std::uint8_t b) {
     return QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-bool checkKeys(const QJsonObject& object, const QStringList& allowed, const QString& where, QString* error)
-{
+bool checkKeys(const QJsonObject& object, const QStringList& allowed, const QString& where, QString* error) {
     for (const QString& key : object.keys()) {
         if (!allowed.contains(key)) {
-            *error = QStringLiteral("%1: unknown key \"%2\" (allowed: %3)").arg(where, key, allowed.join(QStringLiteral(", ")));
+            *error = QStringLiteral("%1: unknown key \"%2\" (allowed: %3)")
+                         .arg(where, key, allowed.join(QStringLiteral(", ")));
             return false;
         }
     }
     return true;
 }
 
-bool parseTemperature(const QJsonValue& value, const QString& where, TemperatureProfile* profile, QString* error)
-{
+bool parseTemperature(const QJsonValue& value, const QString& where, TemperatureProfile* profile, QString* error) {
     if (value.isUndefined())
         return true;
     if (value.isDouble()) {
@@ -73,8 +70,7 @@ bool parseTemperature(const QJsonValue& value, const QString& where, Temperature
     return true;
 }
 
-bool parseByte(const QJsonObject& o, const char* key, const QString& where, std::uint8_t* out, QString* error)
-{
+bool parseByte(const QJsonObject& o, const char* key, const QString& where, std::uint8_t* out, QString* error) {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined())
         return true;
@@ -87,8 +83,7 @@ bool parseByte(const QJsonObject& o, const char* key, const QString& where, std:
     return true;
 }
 
-std::optional<Ds18x20::Settings> parseSensor(const QJsonValue& value, int index, QString* error)
-{
+std::optional<Ds18x20::Settings> parseSensor(const QJsonValue& value, int index, QString* error) {
     const QString where = QStringLiteral("sensor %1").arg(index + 1);
     if (!value.isObject()) {
         *error = where + QStringLiteral(": must be an object");
@@ -195,8 +190,7 @@ std::optional<Ds18x20::Settings> parseSensor(const QJsonValue& value, int index,
 
 } // namespace
 
-std::optional<LineConfig> LineConfig::parse(const QByteArray& json, QString* error)
-{
+std::optional<LineConfig> LineConfig::parse(const QByteArray& json, QString* error) {
     QString scratch;
     if (!error)
         error = &scratch;
@@ -274,8 +268,7 @@ std::optional<LineConfig> LineConfig::parse(const QByteArray& json, QString* err
     return config;
 }
 
-std::optional<LineConfig> LineConfig::load(const QString& path, QString* error)
-{
+std::optional<LineConfig> LineConfig::load(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -289,8 +282,7 @@ std::optional<LineConfig> LineConfig::load(const QString& path, QString* error)
     return config;
 }
 
-LineConfig LineConfig::defaultLine()
-{
+LineConfig LineConfig::defaultLine() {
     const QByteArray json = R"({"sensors": [
         {"family": "DS18B20", "temperature": {"mean": 21.5, "amplitude": 0.5, "period": 900}},
         {"family": "DS18B20", "temperature": {"mean": 4.0, "amplitude": 3.0, "period": 1800}},
@@ -305,8 +297,7 @@ LineConfig LineConfig::defaultLine()
     return config ? *config : LineConfig();
 }
 
-std::shared_ptr<SimulatedLine> LineConfig::build(std::shared_ptr<SimClock> clock) const
-{
+std::shared_ptr<SimulatedLine> LineConfig::build(std::shared_ptr<SimClock> clock) const {
     auto line = std::make_shared<SimulatedLine>(std::move(clock), seed);
     for (const Ds18x20::Settings& s : sensors)
         line->addDevice(std::make_unique<Ds18x20>(s));

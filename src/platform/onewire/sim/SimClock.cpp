@@ -4,13 +4,11 @@ namespace onewire {
 
 SimClock::~SimClock() = default;
 
-SteadyClock::SteadyClock()
-{
+SteadyClock::SteadyClock() {
     m_timer.start();
 }
 
-std::int64_t SteadyClock::nowUs() const
-{
+std::int64_t SteadyClock::nowUs() const {
     return m_timer.nsecsElapsed() / 1000;
 }
 

@@ -29,9 +29,7 @@ private:
 class ManualClock : public SimClock {
 public:
     explicit ManualClock(std::int64_t startUs = 0)
-        : m_nowUs(startUs)
-    {
-    }
+        : m_nowUs(startUs) {}
     std::int64_t nowUs() const override { return m_nowUs.load(); }
     void advanceUs(std::int64_t us) { m_nowUs += us; }
     void advanceMs(double ms) { m_nowUs += static_cast<std::int64_t>(ms * 1000.0); }

@@ -7,35 +7,28 @@ namespace onewire {
 
 SimulatedBusMaster::SimulatedBusMaster(std::shared_ptr<SimulatedLine> line, int port)
     : m_line(std::move(line))
-    , m_port(port)
-{
-}
+    , m_port(port) {}
 
-QString SimulatedBusMaster::description() const
-{
+QString SimulatedBusMaster::description() const {
     return QStringLiteral("simulated line %1").arg(m_port);
 }
 
-Status SimulatedBusMaster::open()
-{
+Status SimulatedBusMaster::open() {
     m_open = true;
     return Status::Done;
 }
 
-Status SimulatedBusMaster::setup()
-{
+Status SimulatedBusMaster::setup() {
     return m_open ? Status::Done : Status::NotOpen;
 }
 
-void SimulatedBusMaster::close()
-{
+void SimulatedBusMaster::close() {
     if (m_open)
         m_line->endStrongPullup();
     m_open = false;
 }
 
-Status SimulatedBusMaster::reset()
-{
+Status SimulatedBusMaster::reset() {
     if (!m_open)
         return Status::NotOpen;
     const Status st = m_line->reset();
@@ -43,15 +36,13 @@ Status SimulatedBusMaster::reset()
     return st;
 }
 
-BitResult SimulatedBusMaster::touchBit(bool bit)
-{
+BitResult SimulatedBusMaster::touchBit(bool bit) {
     if (!m_open)
         return {Status::NotOpen, false};
     return {Status::Done, m_line->touchBit(bit)};
 }
 
-ByteResult SimulatedBusMaster::touchByteStrongPullup(std::uint8_t byte)
-{
+ByteResult SimulatedBusMaster::touchByteStrongPullup(std::uint8_t byte) {
     if (!m_open)
         return {Status::NotOpen, 0};
     ByteResult r;
@@ -63,16 +54,14 @@ ByteResult SimulatedBusMaster::touchByteStrongPullup(std::uint8_t byte)
     return r;
 }
 
-Status SimulatedBusMaster::startStrongPullup()
-{
+Status SimulatedBusMaster::startStrongPullup() {
     if (!m_open)
         return Status::NotOpen;
     m_line->startStrongPullup();
     return Status::Done;
 }
 
-Status SimulatedBusMaster::endStrongPullup()
-{
+Status SimulatedBusMaster::endStrongPullup() {
     if (!m_open)
         return Status::NotOpen;
     m_line->endStrongPullup();

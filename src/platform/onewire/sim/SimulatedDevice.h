@@ -16,8 +16,7 @@ struct PowerWindow {
     std::int64_t untilUs = -1;
 
     // Whether the strong pull-up was on for the whole of [fromTime, toTime].
-    bool covers(std::int64_t fromTime, std::int64_t toTime) const
-    {
+    bool covers(std::int64_t fromTime, std::int64_t toTime) const {
         return fromUs >= 0 && fromUs <= fromTime && untilUs >= toTime;
     }
 };

@@ -8,20 +8,16 @@ namespace onewire {
 
 SimulatedLine::SimulatedLine(std::shared_ptr<SimClock> clock, std::optional<quint32> seed)
     : m_clock(std::move(clock))
-    , m_random(seed ? *seed : QRandomGenerator::global()->generate())
-{
-}
+    , m_random(seed ? *seed : QRandomGenerator::global()->generate()) {}
 
 SimulatedLine::~SimulatedLine() = default;
 
-void SimulatedLine::addDevice(std::unique_ptr<SimulatedDevice> device)
-{
+void SimulatedLine::addDevice(std::unique_ptr<SimulatedDevice> device) {
     std::lock_guard lock(m_mutex);
     m_devices.push_back(std::move(device));
 }
 
-bool SimulatedLine::removeDevice(const RomCode& rom)
-{
+bool SimulatedLine::removeDevice(const RomCode& rom) {
     std::lock_guard lock(m_mutex);
     const auto it = std::find_if(m_devices.begin(), m_devices.end(), [&](const auto& d) { return d->rom() == rom; });
     if (it == m_devices.end())
@@ -30,8 +26,7 @@ bool SimulatedLine::removeDevice(const RomCode& rom)
     return true;
 }
 
-QList<RomCode> SimulatedLine::roms() const
-{
+QList<RomCode> SimulatedLine::roms() const {
     std::lock_guard lock(m_mutex);
     QList<RomCode> list;
     for (const auto& d : m_devices)
@@ -39,8 +34,7 @@ QList<RomCode> SimulatedLine::roms() const
     return list;
 }
 
-bool SimulatedLine::withDevice(const RomCode& rom, const std::function<void(SimulatedDevice&)>& f)
-{
+bool SimulatedLine::withDevice(const RomCode& rom, const std::function<void(SimulatedDevice&)>& f) {
     std::lock_guard lock(m_mutex);
     const LineContext ctx = contextLocked(m_clock->nowUs());
     for (const auto& d : m_devices) {
@@ -53,33 +47,28 @@ bool SimulatedLine::withDevice(const RomCode& rom, const std::function<void(Simu
     return false;
 }
 
-void SimulatedLine::setLineFault(LineFault fault)
-{
+void SimulatedLine::setLineFault(LineFault fault) {
     std::lock_guard lock(m_mutex);
     m_fault = fault;
 }
 
-SimulatedLine::LineFault SimulatedLine::lineFault() const
-{
+SimulatedLine::LineFault SimulatedLine::lineFault() const {
     std::lock_guard lock(m_mutex);
     return m_fault;
 }
 
-LineContext SimulatedLine::contextLocked(std::int64_t nowUs)
-{
+LineContext SimulatedLine::contextLocked(std::int64_t nowUs) {
     return LineContext{nowUs, m_power, m_random};
 }
 
-void SimulatedLine::endPullupLocked(std::int64_t nowUs)
-{
+void SimulatedLine::endPullupLocked(std::int64_t nowUs) {
     if (!m_pullupActive)
         return;
     m_pullupActive = false;
     m_power.untilUs = std::min(m_power.untilUs, nowUs);
 }
 
-Status SimulatedLine::reset()
-{
+Status SimulatedLine::reset() {
     std::lock_guard lock(m_mutex);
     const std::int64_t now = m_clock->nowUs();
     endPullupLocked(now);
@@ -97,8 +86,7 @@ Status SimulatedLine::reset()
     return presence ? Status::Done : Status::NoPresence;
 }
 
-bool SimulatedLine::touchBit(bool bit, bool strongPullupAfter)
-{
+bool SimulatedLine::touchBit(bool bit, bool strongPullupAfter) {
     std::lock_guard lock(m_mutex);
     const std::int64_t now = m_clock->nowUs();
     endPullupLocked(now);
@@ -122,8 +110,7 @@ bool SimulatedLine::touchBit(bool bit, bool strongPullupAfter)
     return line;
 }
 
-void SimulatedLine::startStrongPullup(std::int64_t durationUs)
-{
+void SimulatedLine::startStrongPullup(std::int64_t durationUs) {
     std::lock_guard lock(m_mutex);
     const std::int64_t now = m_clock->nowUs();
     endPullupLocked(now);
@@ -132,26 +119,22 @@ void SimulatedLine::startStrongPullup(std::int64_t durationUs)
     m_power = PowerWindow{now, until};
 }
 
-void SimulatedLine::endStrongPullup()
-{
+void SimulatedLine::endStrongPullup() {
     std::lock_guard lock(m_mutex);
     endPullupLocked(m_clock->nowUs());
 }
 
-bool SimulatedLine::strongPullupActive() const
-{
+bool SimulatedLine::strongPullupActive() const {
     std::lock_guard lock(m_mutex);
     return m_pullupActive && m_power.untilUs > m_clock->nowUs();
 }
 
-int SimulatedLine::resetCount() const
-{
+int SimulatedLine::resetCount() const {
     std::lock_guard lock(m_mutex);
     return m_resets;
 }
 
-int SimulatedLine::slotCount() const
-{
+int SimulatedLine::slotCount() const {
     std::lock_guard lock(m_mutex);
     return m_slots;
 }

@@ -8,32 +8,27 @@
 namespace onewire::SimulatedLineRegistry {
 
 namespace {
-std::mutex& registryMutex()
-{
+std::mutex& registryMutex() {
     static std::mutex m;
     return m;
 }
-std::map<int, std::shared_ptr<SimulatedLine>>& lines()
-{
+std::map<int, std::shared_ptr<SimulatedLine>>& lines() {
     static std::map<int, std::shared_ptr<SimulatedLine>> map;
     return map;
 }
 } // namespace
 
-void install(int port, std::shared_ptr<SimulatedLine> line)
-{
+void install(int port, std::shared_ptr<SimulatedLine> line) {
     std::lock_guard lock(registryMutex());
     lines()[port] = std::move(line);
 }
 
-void remove(int port)
-{
+void remove(int port) {
     std::lock_guard lock(registryMutex());
     lines().erase(port);
 }
 
-std::shared_ptr<SimulatedLine> line(int port)
-{
+std::shared_ptr<SimulatedLine> line(int port) {
     std::lock_guard lock(registryMutex());
     std::shared_ptr<SimulatedLine>& entry = lines()[port];
     if (!entry)
