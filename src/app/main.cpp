@@ -1,16 +1,41 @@
 #include "AppHost.h"
+#include "AppLog.h"
 #include "CommandLine.h"
+#include "DemoHome.h"
 #include "DialogLauncher.h"
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "SettingsConverter.h"
 #include "WidgetMessageSink.h"
+#include "onewire/sim/LineConfig.h"
+#include "onewire/sim/SimulatedLineRegistry.h"
 #include "system/QSettingsStore.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
 
 #include <QApplication>
 #include <QMessageBox>
+
+namespace {
+
+// Prepares the demo's home and puts its simulated line on the demo port.
+bool startDemo(const DemoHome::Paths& demo, QSettingsStore& store)
+{
+    if (!DemoHome::prepare(demo, store)) {
+        qCCritical(lcApp) << "the demo folder could not be prepared:" << demo.folder;
+        return false;
+    }
+    QString error;
+    const auto config = onewire::LineConfig::load(demo.lineConfig, &error);
+    if (!config) {
+        qCCritical(lcApp).noquote() << "the demo line configuration is not valid:" << error;
+        return false;
+    }
+    onewire::SimulatedLineRegistry::install(DemoHome::Port, config->build(std::make_shared<onewire::SteadyClock>()));
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -19,10 +44,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
 
     const CommandLine commandLine = CommandLine::parse(QApplication::arguments().mid(1));
-    const QString programFolder = ProgramFolder::resolveForProcess(QApplication::arguments());
-    const QString settingsFile = QSettingsStore::defaultFileName();
+    const DemoHome::Paths demo = commandLine.demo ? DemoHome::locate() : DemoHome::Paths{};
+    const QString programFolder =
+        commandLine.demo ? demo.folder : ProgramFolder::resolveForProcess(QApplication::arguments());
+    const QString settingsFile = commandLine.demo ? demo.settingsFile : QSettingsStore::defaultFileName();
     ProgramFolder::installBundledFiles(programFolder);
     QSettingsStore store(settingsFile);
+    if (commandLine.demo && !startDemo(demo, store))
+        return 1;
 
     SingleInstance instance(SingleInstance::serverNameFor(settingsFile));
     StubDialogLauncher dialogs;

@@ -1,4 +1,8 @@
 #include "CommandLine.h"
+#include "DemoHome.h"
+#include "DeviceSettingsFile.h"
+#include "RecordingMessages.h"
+#include "onewire/sim/LineConfig.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
 #include "TempHome.h"
@@ -175,4 +179,50 @@ void StartTest::staleSocketIsTakenOver()
     SingleInstance next(name);
     QVERIFY(!next.activateRunning(200));
     QVERIFY(next.listen());
+}
+
+void StartTest::demoHome()
+{
+    TempHome root;
+    const DemoHome::Paths paths = DemoHome::locate(root.path());
+    QVERIFY(paths.folder.startsWith(root.path()));
+    QVERIFY(paths.settingsFile.startsWith(paths.folder));
+    MemorySettingsStore store;
+    QVERIFY(DemoHome::prepare(paths, store));
+
+    const Options options = Options::load(store, paths.folder);
+    QCOMPARE(int(options.PortType), 100);
+    QCOMPARE(options.PortDevice, paths.lineConfig);
+    QVERIFY(options.SaveLog);
+    QVERIFY(options.OnWhenStart);
+
+    DeviceTable devices;
+    ObjectTable objects;
+    Options loaded = options;
+    RecordingMessages messages;
+    QVERIFY(LoadDeviceSettings(paths.folder, devices, objects, loaded, messages).fileValid);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(Tables::lastIndex(devices), 6);
+    QCOMPARE(Tables::lastIndex(objects), 3);
+    QCOMPARE(objects[2].Name.text(), QStringLiteral("Теплица"));
+    const auto wet = std::find_if(devices.begin() + 1, devices.end(), [](const DeviceRecord& d) { return d.IsWet; });
+    QVERIFY(wet != devices.end());
+    QVERIFY(wet->PairDevice >= 1 && !devices[wet->PairDevice].IsWet);
+
+    // The line carries exactly the thermometers of the table, one of them failing now and then.
+    QString error;
+    const auto line = onewire::LineConfig::load(paths.lineConfig, &error);
+    QVERIFY2(line, qPrintable(error));
+    QCOMPARE(int(line->sensors.size()), 6);
+    const QByteArray json = DemoHome::lineConfigJson();
+    for (int d = 1; d <= 6; ++d)
+        QVERIFY2(json.contains(devices[d].romHex().toLatin1()), qPrintable(devices[d].romHex()));
+    QVERIFY(json.contains("\"fault\""));
+
+    // A later start keeps the user's changes but never leaves the simulated line.
+    store.setValue(QStringLiteral("Options"), QStringLiteral("PortType"), QStringLiteral("5"));
+    store.setValue(QStringLiteral("Options"), QStringLiteral("UpdateInterval"), QStringLiteral("7"));
+    QVERIFY(DemoHome::prepare(paths, store));
+    QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("PortType")), QStringLiteral("100"));
+    QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("UpdateInterval")), QStringLiteral("7"));
 }

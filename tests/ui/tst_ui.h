@@ -14,6 +14,7 @@ private slots:
     void minimizeAndSplashSwitches();
     void secondInstanceActivatesFirst();
     void staleSocketIsTakenOver();
+    void demoHome();
 };
 
 class MainWindowTest : public QObject {
