@@ -160,7 +160,7 @@ bool prepare(const Paths& paths, SettingsStore& store)
         store.setValue(settings, QStringLiteral("MainTop"), QStringLiteral("600"));
         store.setValue(settings, QStringLiteral("MainWidth"), QStringLiteral("16500"));
         store.setValue(settings, QStringLiteral("MainHeight"), QStringLiteral("11000"));
-        store.setValue(settings, QStringLiteral("PicDivider"), QStringLiteral("3300"));
+        store.setValue(settings, QStringLiteral("PicDivider"), QStringLiteral("4200"));
     }
     // Whatever was changed in the demo's settings, it stays on its own simulated line.
     store.setValue(QStringLiteral("Options"), QStringLiteral("PortType"), QStringLiteral("100"));
