@@ -16,21 +16,17 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_alarmServices{m_view, m_sound, m_launcher}
     , m_lpt(m_portIo)
     , m_thresholds(m_devices, m_objects, m_options, m_alarmServices, m_lpt)
-    , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
-{
-}
+    , m_readError(m_devices, m_options, m_alarmServices, m_thresholds) {}
 
 AppHost::~AppHost() = default;
 
-void AppHost::loadDeviceSettings()
-{
+void AppHost::loadDeviceSettings() {
     LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lpt);
     // The window's load starts from no active alarm.
     m_thresholds.resetActiveAlarms();
 }
 
-void AppHost::saveDeviceSettings()
-{
+void AppHost::saveDeviceSettings() {
     if (!SaveDeviceSettings(m_programFolder, m_devices, m_objects))
         qCWarning(lcApp) << "devices.dat could not be written in" << m_programFolder;
 }
@@ -43,39 +39,32 @@ void AppHost::startPass() {}
 
 void AppHost::stopWatchdog() {}
 
-void AppHost::stopSound()
-{
+void AppHost::stopSound() {
     m_sound.stop();
 }
 
-void AppHost::checkDeviceAlarms(int device)
-{
+void AppHost::checkDeviceAlarms(int device) {
     m_thresholds.CheckDeviceTempAlarm(device);
     m_thresholds.CheckDeviceHumAlarm(device);
 }
 
-void AppHost::checkObjectAlarms(int object)
-{
+void AppHost::checkObjectAlarms(int object) {
     m_thresholds.CheckObjectTempAlarm(object);
     m_thresholds.CheckObjectHumAlarm(object);
 }
 
-void AppHost::stampNow()
-{
+void AppHost::stampNow() {
     m_log.stampNow();
 }
 
-void AppHost::updateLog(const QString& event)
-{
+void AppHost::updateLog(const QString& event) {
     m_log.UpdateLog(event);
 }
 
-void AppHost::writeDataLog(const QString& event)
-{
+void AppHost::writeDataLog(const QString& event) {
     m_log.WriteDataLog(event);
 }
 
-QAbstractItemModel* AppHost::eventListModel()
-{
+QAbstractItemModel* AppHost::eventListModel() {
     return &m_log.eventList();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "alarms/AlarmServices.h"
-#include "alarms/LptOutputs.h"
 #include "ProgramHost.h"
 #include "ProgramLog.h"
-#include "alarms/ReadErrorAlarm.h"
 #include "RetryScheduler.h"
 #include "Tables.h"
-#include "alarms/ThresholdAlarms.h"
 #include "ViewRelay.h"
+#include "alarms/AlarmServices.h"
+#include "alarms/LptOutputs.h"
+#include "alarms/ReadErrorAlarm.h"
+#include "alarms/ThresholdAlarms.h"
 #include "system/PpdevPortIo.h"
 #include "system/ProcessLauncher.h"
 #include "system/SoundEffectPlayer.h"

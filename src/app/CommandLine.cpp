@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
-CommandLine CommandLine::parse(const QStringList& arguments)
-{
+CommandLine CommandLine::parse(const QStringList& arguments) {
     CommandLine c;
     QStringList rest;
     for (qsizetype i = 0; i < arguments.size(); ++i) {

@@ -47,13 +47,11 @@ constexpr std::array<Sensor, 6> Sensors = {{
     {"Стеллаж 2", 0x28, 0x32, 3, 7.0, 1.0, 700, 0, 12, false, 0, "crc", 0.15},
 }};
 
-onewire::RomCode romOf(const Sensor& s)
-{
+onewire::RomCode romOf(const Sensor& s) {
     return onewire::RomCode::withCrc(s.family, {s.serial, 0x5A, 0x0C, 0x03, 0x00, 0x00});
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -63,8 +61,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-Paths locate(const QString& root)
-{
+Paths locate(const QString& root) {
     const QString base = root.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                                               QStringLiteral("/Orvalis")
                                         : root;
@@ -75,8 +72,7 @@ Paths locate(const QString& root)
     return p;
 }
 
-void buildTables(const QString& folder, DeviceTable& devices, ObjectTable& objects)
-{
+void buildTables(const QString& folder, DeviceTable& devices, ObjectTable& objects) {
     devices = Tables::defaultDevices(folder);
     objects = Tables::defaultObjects(folder);
     for (const char* name : {"Теплица", "Склад"}) {
@@ -111,8 +107,7 @@ void buildTables(const QString& folder, DeviceTable& devices, ObjectTable& objec
     Tables::rebuildDeviceLists(devices, objects);
 }
 
-QByteArray lineConfigJson()
-{
+QByteArray lineConfigJson() {
     QJsonArray sensors;
     for (const Sensor& s : Sensors) {
         QJsonObject o;
@@ -130,8 +125,7 @@ QByteArray lineConfigJson()
     return QJsonDocument(QJsonObject{{QStringLiteral("sensors"), sensors}}).toJson();
 }
 
-bool prepare(const Paths& paths, SettingsStore& store)
-{
+bool prepare(const Paths& paths, SettingsStore& store) {
     bool ok = QDir().mkpath(paths.folder);
     const bool firstRun = !QFileInfo::exists(DeviceSettingsFile::filePath(paths.folder));
     if (!QFileInfo::exists(paths.lineConfig))

@@ -15,14 +15,11 @@ const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
 
 SingleInstance::SingleInstance(const QString& serverName, QObject* parent)
     : QObject(parent)
-    , m_name(serverName)
-{
-}
+    , m_name(serverName) {}
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::serverNameFor(const QString& settingsFile)
-{
+QString SingleInstance::serverNameFor(const QString& settingsFile) {
     QString user = qEnvironmentVariable("USER");
     if (user.isEmpty())
         user = qEnvironmentVariable("USERNAME");
@@ -31,8 +28,7 @@ QString SingleInstance::serverNameFor(const QString& settingsFile)
     return QStringLiteral("orvalis-") + QString::fromLatin1(hash);
 }
 
-bool SingleInstance::activateRunning(int timeoutMs)
-{
+bool SingleInstance::activateRunning(int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
@@ -46,8 +42,7 @@ bool SingleInstance::activateRunning(int timeoutMs)
     return sent;
 }
 
-bool SingleInstance::listen()
-{
+bool SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
@@ -67,8 +62,7 @@ bool SingleInstance::listen()
     return false;
 }
 
-void SingleInstance::onNewConnection()
-{
+void SingleInstance::onNewConnection() {
     while (QLocalSocket* client = m_server->nextPendingConnection()) {
         connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         auto handle = [this, client] {

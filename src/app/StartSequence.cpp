@@ -7,8 +7,7 @@
 
 const QString StartSequence::HelpCaption = QStringLiteral("Параметры коммандной строки Orvalis");
 
-QString StartSequence::helpText()
-{
+QString StartSequence::helpText() {
     return QStringList{QStringLiteral("Default - загрузка программы с установками по умолчанию"),
                        QStringLiteral("NoSplash - не показывать заставку при старте"),
                        QStringLiteral("Minimize - запускать в свернутом виде"),
@@ -17,8 +16,7 @@ QString StartSequence::helpText()
         .join(QStringLiteral("\r\n"));
 }
 
-StartSequence::Result StartSequence::run(const CommandLine& cl, const Environment& env)
-{
+StartSequence::Result StartSequence::run(const CommandLine& cl, const Environment& env) {
     Result r;
     if (env.instance) {
         if (env.instance->activateRunning()) {

@@ -6,12 +6,12 @@
 #include "MainWindow.h"
 #include "ProgramFolder.h"
 #include "SettingsConverter.h"
+#include "SingleInstance.h"
+#include "StartSequence.h"
 #include "WidgetMessageSink.h"
 #include "onewire/sim/LineConfig.h"
 #include "onewire/sim/SimulatedLineRegistry.h"
 #include "system/QSettingsStore.h"
-#include "SingleInstance.h"
-#include "StartSequence.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,8 +19,7 @@
 namespace {
 
 // Prepares the demo's home and puts its simulated line on the demo port.
-bool startDemo(const DemoHome::Paths& demo, QSettingsStore& store)
-{
+bool startDemo(const DemoHome::Paths& demo, QSettingsStore& store) {
     if (!DemoHome::prepare(demo, store)) {
         qCCritical(lcApp) << "the demo folder could not be prepared:" << demo.folder;
         return false;
@@ -37,8 +36,7 @@ bool startDemo(const DemoHome::Paths& demo, QSettingsStore& store)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalis"));
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));

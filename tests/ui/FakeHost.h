@@ -11,9 +11,7 @@ class FakeHost : public ProgramHost {
 public:
     FakeHost(DeviceTable& devices, ObjectTable& objects)
         : m_devices(devices)
-        , m_objects(objects)
-    {
-    }
+        , m_objects(objects) {}
 
     DeviceTable prepared;
     ObjectTable preparedObjects;
@@ -25,8 +23,7 @@ public:
     bool closing = false;
 
     void attachView(EngineView* v) override { view = v; }
-    void loadDeviceSettings() override
-    {
+    void loadDeviceSettings() override {
         calls << QStringLiteral("load");
         m_devices = prepared;
         m_objects = preparedObjects;
@@ -43,8 +40,7 @@ public:
     void checkDeviceAlarms(int d) override { calls << QStringLiteral("deviceAlarms %1").arg(d); }
     void checkObjectAlarms(int o) override { calls << QStringLiteral("objectAlarms %1").arg(o); }
     void stampNow() override { calls << QStringLiteral("stamp"); }
-    void updateLog(const QString& e) override
-    {
+    void updateLog(const QString& e) override {
         events << e;
         m_model.setStringList(events);
     }

@@ -19,22 +19,19 @@ struct WindowFixture {
     RecordingDialogs dialogs;
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture()
-    {
+    WindowFixture() {
         host.prepared = Tables::defaultDevices(home.path());
         host.preparedObjects = Tables::defaultObjects(home.path());
         setPlacement(0, 12000, 9000);
     }
 
-    void setPlacement(int windState, int width, int height)
-    {
+    void setPlacement(int windState, int width, int height) {
         home.store.setValue(QStringLiteral("Settings"), QStringLiteral("WindState"), QString::number(windState));
         home.store.setValue(QStringLiteral("Settings"), QStringLiteral("MainWidth"), QString::number(width));
         home.store.setValue(QStringLiteral("Settings"), QStringLiteral("MainHeight"), QString::number(height));
     }
 
-    int addObject(const QString& name, bool folded = false)
-    {
+    int addObject(const QString& name, bool folded = false) {
         ObjectRecord o = host.preparedObjects[0];
         o.Name.setText(name);
         o.Folded = folded;
@@ -42,12 +39,11 @@ struct WindowFixture {
         return static_cast<int>(host.preparedObjects.size()) - 1;
     }
 
-    int addDevice(int family, const QString& name, int object, bool enabled = true, float temperature = -500.0f)
-    {
+    int addDevice(int family, const QString& name, int object, bool enabled = true, float temperature = -500.0f) {
         DeviceRecord d = host.prepared[0];
         const int n = static_cast<int>(host.prepared.size());
-        d.Rom = {static_cast<std::int16_t>(family), 0x1F, 0x6A, 0x3B, 0x02, 0x00, 0x00, static_cast<std::int16_t>(n),
-                 0};
+        d.Rom = {static_cast<std::int16_t>(family), 0x1F, 0x6A, 0x3B, 0x02, 0x00, 0x00,
+                 static_cast<std::int16_t>(n),      0};
         d.Name.setText(name);
         d.ObjectIndex = static_cast<std::int16_t>(object);
         d.Enabled = enabled;
@@ -57,8 +53,7 @@ struct WindowFixture {
     }
 
     // Stand-alone: one DS18S20; "Теплица": a DS18B20 and a disabled DS18B20; "Склад": no devices.
-    void addSample()
-    {
+    void addSample() {
         const int greenhouse = addObject(QStringLiteral("Теплица"));
         addObject(QStringLiteral("Склад"));
         addDevice(0x28, QStringLiteral("Воздух"), greenhouse, true, 23.5f);
@@ -66,10 +61,9 @@ struct WindowFixture {
         addDevice(0x28, QStringLiteral("Почва"), greenhouse, false);
     }
 
-    MainWindow& open()
-    {
-        window = std::make_unique<MainWindow>(
-            MainWindow::Context{options, devices, objects, home.store, host, dialogs});
+    MainWindow& open() {
+        window =
+            std::make_unique<MainWindow>(MainWindow::Context{options, devices, objects, home.store, host, dialogs});
         window->load();
         return *window;
     }

@@ -12,8 +12,7 @@
 
 namespace {
 
-FormLayout::Input sampleInput(bool table, bool log)
-{
+FormLayout::Input sampleInput(bool table, bool log) {
     FormLayout::Input in;
     in.clientWidth = 9000;
     in.clientHeight = 6000;
@@ -31,8 +30,7 @@ using OptRect = std::optional<QRect>;
 
 } // namespace
 
-void LayoutTest::panes_data()
-{
+void LayoutTest::panes_data() {
     QTest::addColumn<bool>("table");
     QTest::addColumn<bool>("log");
     QTest::addColumn<OptRect>("tableRect");
@@ -40,8 +38,8 @@ void LayoutTest::panes_data()
     QTest::addColumn<OptRect>("listRect");
 
     // The chart starts one twip below the splitter's top while the event list shows, below the splitter without.
-    QTest::newRow("table and log") << true << true << OptRect(QRect(0, 450, 9000, 1550))
-                                   << QRect(0, 2001, 9000, 3369) << OptRect(QRect(0, 5370, 9020, 300));
+    QTest::newRow("table and log") << true << true << OptRect(QRect(0, 450, 9000, 1550)) << QRect(0, 2001, 9000, 3369)
+                                   << OptRect(QRect(0, 5370, 9020, 300));
     QTest::newRow("table only") << true << false << OptRect(QRect(0, 450, 9000, 1550)) << QRect(0, 2050, 9000, 3620)
                                 << OptRect();
     QTest::newRow("log only") << false << true << OptRect() << QRect(0, 450, 9000, 4920)
@@ -49,8 +47,7 @@ void LayoutTest::panes_data()
     QTest::newRow("chart only") << false << false << OptRect() << QRect(0, 450, 9000, 5220) << OptRect();
 }
 
-void LayoutTest::panes()
-{
+void LayoutTest::panes() {
     QFETCH(bool, table);
     QFETCH(bool, log);
     const FormLayout::Result r = FormLayout::compute(sampleInput(table, log));
@@ -67,8 +64,7 @@ void LayoutTest::panes()
     QCOMPARE(r.statusBar.value(), QRect(0, 5670, 9000, 330));
 }
 
-void LayoutTest::negativeHeightIsSkipped()
-{
+void LayoutTest::negativeHeightIsSkipped() {
     FormLayout::Input in = sampleInput(true, true);
     in.dividerTop = 300; // above the tool bar's bottom
     in.clientHeight = 500;
@@ -80,8 +76,7 @@ void LayoutTest::negativeHeightIsSkipped()
     QCOMPARE(r.statusBar.value(), QRect(0, 170, 9000, 330));
 }
 
-void LayoutTest::splitterLimits_data()
-{
+void LayoutTest::splitterLimits_data() {
     QTest::addColumn<int>("pointer");
     QTest::addColumn<int>("clientHeight");
     QTest::addColumn<int>("top");
@@ -94,15 +89,13 @@ void LayoutTest::splitterLimits_data()
     QTest::newRow("small window, pointer low") << 1200 << 2500 << 500;
 }
 
-void LayoutTest::splitterLimits()
-{
+void LayoutTest::splitterLimits() {
     QFETCH(int, pointer);
     QFETCH(int, clientHeight);
     QTEST(FormLayout::dragTop(pointer, clientHeight), "top");
 }
 
-void LayoutTest::windowFollowsLayout()
-{
+void LayoutTest::windowFollowsLayout() {
     WindowFixture f;
     MainWindow& w = f.open();
     const Twips tw(96);
@@ -133,8 +126,7 @@ void LayoutTest::windowFollowsLayout()
     QCOMPARE(w.chart()->geometry().bottom() + 1, w.clientArea()->height());
 }
 
-void LayoutTest::splitterDrag()
-{
+void LayoutTest::splitterDrag() {
     WindowFixture f;
     MainWindow& w = f.open();
     SplitterBar* bar = w.splitter();
@@ -159,8 +151,7 @@ void LayoutTest::splitterDrag()
              QString::number(clientTwips - 2000));
 }
 
-void LayoutTest::statusTexts_data()
-{
+void LayoutTest::statusTexts_data() {
     QTest::addColumn<int>("portType");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("adapter");
@@ -171,8 +162,7 @@ void LayoutTest::statusTexts_data()
     QTest::newRow("unknown type leaves it empty") << 3 << 1 << QString();
 }
 
-void LayoutTest::statusTexts()
-{
+void LayoutTest::statusTexts() {
     QFETCH(int, portType);
     QFETCH(int, port);
     WindowFixture f;
@@ -202,8 +192,7 @@ void LayoutTest::statusTexts()
     QTEST(s.panel(2).text, "adapter");
 }
 
-void LayoutTest::statusGreyPanels()
-{
+void LayoutTest::statusGreyPanels() {
     WindowFixture f;
     f.options.HighRes = false;
     f.options.SndEnabled = false;
@@ -221,8 +210,7 @@ void LayoutTest::statusGreyPanels()
     QVERIFY(s.panel(6).on);
 }
 
-void LayoutTest::lampAndGrip()
-{
+void LayoutTest::lampAndGrip() {
     WindowFixture f;
     f.addDevice(0x28, QStringLiteral("A"), 1);
     MainWindow& w = f.open();

@@ -12,25 +12,21 @@
 
 namespace {
 
-QAction* menuItem(MainWindow& w, const char* name)
-{
+QAction* menuItem(MainWindow& w, const char* name) {
     return w.findChild<QAction*>(QLatin1String(name));
 }
 
-QAction* button(MainWindow& w, const char* key)
-{
+QAction* button(MainWindow& w, const char* key) {
     return w.actions().button(QLatin1String(key));
 }
 
-QString stored(const WindowFixture& f, const char* section, const char* key)
-{
+QString stored(const WindowFixture& f, const char* section, const char* key) {
     return f.home.store.value(QLatin1String(section), QLatin1String(key)).value_or(QStringLiteral("<missing>"));
 }
 
 } // namespace
 
-void MainWindowTest::commandEnabling_data()
-{
+void MainWindowTest::commandEnabling_data() {
     QTest::addColumn<bool>("withDevice");
     QTest::addColumn<bool>("start");
     QTest::addColumn<bool>("startEnabled");
@@ -42,8 +38,7 @@ void MainWindowTest::commandEnabling_data()
     QTest::newRow("running") << true << true << false << true;
 }
 
-void MainWindowTest::commandEnabling()
-{
+void MainWindowTest::commandEnabling() {
     QFETCH(bool, withDevice);
     QFETCH(bool, start);
     WindowFixture f;
@@ -59,8 +54,7 @@ void MainWindowTest::commandEnabling()
     QTEST(button(w, "Stop")->isEnabled(), "stopEnabled");
 }
 
-void MainWindowTest::loadSequence()
-{
+void MainWindowTest::loadSequence() {
     WindowFixture f;
     f.addSample();
     f.options.SaveLog = true;
@@ -103,8 +97,7 @@ void MainWindowTest::loadSequence()
     QCOMPARE(w.size(), QSize(620, 470));
 }
 
-void MainWindowTest::startAndStop()
-{
+void MainWindowTest::startAndStop() {
     WindowFixture f;
     f.addSample();
     f.options.SaveLog = true;
@@ -131,8 +124,7 @@ void MainWindowTest::startAndStop()
     QVERIFY(menuItem(w, "mnuCStart")->isEnabled());
 }
 
-void MainWindowTest::closeEndsProgram()
-{
+void MainWindowTest::closeEndsProgram() {
     WindowFixture f;
     f.addSample();
     f.options.SaveLog = true;
@@ -154,8 +146,7 @@ void MainWindowTest::closeEndsProgram()
     QCOMPARE(f.host.view, nullptr);
 }
 
-void MainWindowTest::closeAsMinimize()
-{
+void MainWindowTest::closeAsMinimize() {
     WindowFixture f;
     f.addSample();
     f.options.OnWhenStart = true;
@@ -177,8 +168,7 @@ void MainWindowTest::closeAsMinimize()
     QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("1"));
 }
 
-void MainWindowTest::placementRoundTrip()
-{
+void MainWindowTest::placementRoundTrip() {
     WindowFixture f;
     f.home.store.setValue(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QStringLiteral("1500"));
     f.home.store.setValue(QStringLiteral("Settings"), QStringLiteral("MainTop"), QStringLiteral("1200"));
@@ -198,8 +188,7 @@ void MainWindowTest::placementRoundTrip()
     QCOMPARE(stored(f, "Settings", "PicDivider"), QStringLiteral("2500"));
 }
 
-void MainWindowTest::maximisedCloseKeepsNormalPlacement()
-{
+void MainWindowTest::maximisedCloseKeepsNormalPlacement() {
     WindowFixture f;
     f.home.store.setValue(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QStringLiteral("777"));
     f.home.store.setValue(QStringLiteral("Settings"), QStringLiteral("WindState"), QStringLiteral("junk"));
@@ -211,8 +200,7 @@ void MainWindowTest::maximisedCloseKeepsNormalPlacement()
     QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("2"));
 }
 
-void MainWindowTest::viewTogglesAndCaptions()
-{
+void MainWindowTest::viewTogglesAndCaptions() {
     WindowFixture f;
     MainWindow& w = f.open();
     const QStringList tags = {"Пуск", "Стоп", "Сигнал", "Таблица", "Лог", "График", "Настройка", "Объекты"};
@@ -252,8 +240,7 @@ void MainWindowTest::viewTogglesAndCaptions()
     QCOMPARE(stored(f, "Options", "ShowToolBarCaption"), QStringLiteral("True"));
 }
 
-void MainWindowTest::muteHiddenWithoutSound()
-{
+void MainWindowTest::muteHiddenWithoutSound() {
     {
         WindowFixture f;
         f.options.SndEnabled = false;
@@ -276,8 +263,7 @@ void MainWindowTest::muteHiddenWithoutSound()
     QVERIFY(!button(w, "Mute")->isEnabled());
 }
 
-void MainWindowTest::secondStartRestoresWindow()
-{
+void MainWindowTest::secondStartRestoresWindow() {
     WindowFixture f;
     MainWindow& w = f.open();
     w.setTrayAvailable(true);
@@ -294,8 +280,7 @@ void MainWindowTest::secondStartRestoresWindow()
     QVERIFY(!w.isMinimized());
 }
 
-void MainWindowTest::minimiseToTray()
-{
+void MainWindowTest::minimiseToTray() {
     {
         WindowFixture f;
         MainWindow& w = f.open();
@@ -315,8 +300,7 @@ void MainWindowTest::minimiseToTray()
     QVERIFY(w.isMinimized());
 }
 
-void MainWindowTest::engineViewWritesCells()
-{
+void MainWindowTest::engineViewWritesCells() {
     WindowFixture f;
     f.addSample();
     MainWindow& w = f.open();

@@ -2,10 +2,10 @@
 #include "DemoHome.h"
 #include "DeviceSettingsFile.h"
 #include "RecordingMessages.h"
-#include "onewire/sim/LineConfig.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
 #include "TempHome.h"
+#include "onewire/sim/LineConfig.h"
 #include "tst_ui.h"
 
 #include <QSignalSpy>
@@ -14,8 +14,7 @@
 
 namespace {
 
-QString uniqueServerName()
-{
+QString uniqueServerName() {
     return QStringLiteral("orvalis-test-") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
@@ -23,8 +22,7 @@ struct Recorder {
     QStringList steps;
     QString caption;
     QString text;
-    StartSequence::Environment environment(const TempHome& home, SingleInstance* instance = nullptr)
-    {
+    StartSequence::Environment environment(const TempHome& home, SingleInstance* instance = nullptr) {
         StartSequence::Environment env;
         env.instance = instance;
         env.store = &home.store;
@@ -42,8 +40,7 @@ struct Recorder {
 
 } // namespace
 
-void StartTest::switchesAnywhere_data()
-{
+void StartTest::switchesAnywhere_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("help");
     QTest::addColumn<bool>("defaults");
@@ -51,19 +48,18 @@ void StartTest::switchesAnywhere_data()
     QTest::addColumn<bool>("minimize");
     QTest::addColumn<bool>("windowsFont");
 
-    QTest::newRow("lower case after slashes") << QStringList{"/default", "/nosplash"} << false << true << true << false
-                                              << false;
+    QTest::newRow("lower case after slashes")
+        << QStringList{"/default", "/nosplash"} << false << true << true << false << false;
     QTest::newRow("embedded in a word") << QStringList{"xxMinimizeYY"} << false << false << false << true << false;
     QTest::newRow("question mark wins") << QStringList{"DEFAULT", "a?b"} << true << true << false << false << false;
     QTest::newRow("windows font") << QStringList{"WindowsFont"} << false << false << false << false << true;
-    QTest::newRow("split words do not count") << QStringList{"DEF", "AULT"} << false << false << false << false
-                                              << false;
+    QTest::newRow("split words do not count")
+        << QStringList{"DEF", "AULT"} << false << false << false << false << false;
     QTest::newRow("home folder is not searched")
         << QStringList{"--home", "/tmp/default?minimize", "--demo"} << false << false << false << false << false;
 }
 
-void StartTest::switchesAnywhere()
-{
+void StartTest::switchesAnywhere() {
     QFETCH(QStringList, arguments);
     const CommandLine c = CommandLine::parse(arguments);
     QTEST(c.help, "help");
@@ -73,8 +69,7 @@ void StartTest::switchesAnywhere()
     QTEST(c.windowsFont, "windowsFont");
 }
 
-void StartTest::ownSwitches()
-{
+void StartTest::ownSwitches() {
     const CommandLine c = CommandLine::parse({"--demo", "--home", "/x/y", "minimize"});
     QVERIFY(c.demo);
     QCOMPARE(c.home, QStringLiteral("/x/y"));
@@ -82,8 +77,7 @@ void StartTest::ownSwitches()
     QCOMPARE(CommandLine::parse({"--home=/a"}).home, QStringLiteral("/a"));
 }
 
-void StartTest::helpBoxOnly()
-{
+void StartTest::helpBoxOnly() {
     TempHome home;
     Recorder rec;
     const auto result = StartSequence::run(CommandLine::parse({"DEFAULT", "?", "minimize"}), rec.environment(home));
@@ -98,8 +92,7 @@ void StartTest::helpBoxOnly()
                                       "? - вывод данной подсказки"));
 }
 
-void StartTest::options_data()
-{
+void StartTest::options_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("storeFilled");
     QTest::addColumn<int>("decimals");
@@ -112,8 +105,7 @@ void StartTest::options_data()
     QTest::newRow("DEFAULT on an empty store") << QStringList{"DEFAULT"} << false << 1 << true << 1;
 }
 
-void StartTest::options()
-{
+void StartTest::options() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, storeFilled);
     TempHome home;
@@ -131,8 +123,7 @@ void StartTest::options()
     QVERIFY(result.helpFile.endsWith(QStringLiteral("Orvalis.hlp")));
 }
 
-void StartTest::minimizeAndSplashSwitches()
-{
+void StartTest::minimizeAndSplashSwitches() {
     TempHome home;
     home.store.setValue(QStringLiteral("Options"), QStringLiteral("StartMinimized"), QStringLiteral("False"));
     Recorder rec;
@@ -150,8 +141,7 @@ void StartTest::minimizeAndSplashSwitches()
     QCOMPARE(quiet.steps, QStringList{"convert"});
 }
 
-void StartTest::secondInstanceActivatesFirst()
-{
+void StartTest::secondInstanceActivatesFirst() {
     const QString name = uniqueServerName();
     TempHome home;
     SingleInstance first(name);
@@ -169,8 +159,7 @@ void StartTest::secondInstanceActivatesFirst()
     QTRY_COMPARE(activated.count(), 1);
 }
 
-void StartTest::staleSocketIsTakenOver()
-{
+void StartTest::staleSocketIsTakenOver() {
     const QString name = uniqueServerName();
     {
         SingleInstance crashed(name);
@@ -181,8 +170,7 @@ void StartTest::staleSocketIsTakenOver()
     QVERIFY(next.listen());
 }
 
-void StartTest::demoHome()
-{
+void StartTest::demoHome() {
     TempHome root;
     const DemoHome::Paths paths = DemoHome::locate(root.path());
     QVERIFY(paths.folder.startsWith(root.path()));

@@ -8,13 +8,11 @@
 
 namespace {
 
-QString picture(const DeviceGrid& g, int row)
-{
+QString picture(const DeviceGrid& g, int row) {
     return g.item(row - 1, 0)->data(Qt::UserRole).toString();
 }
 
-QList<bool> hiddenRows(const DeviceGrid& g)
-{
+QList<bool> hiddenRows(const DeviceGrid& g) {
     QList<bool> hidden;
     for (int r = 1; r <= g.rowCount(); ++r)
         hidden << g.gridRowHidden(r);
@@ -23,8 +21,7 @@ QList<bool> hiddenRows(const DeviceGrid& g)
 
 } // namespace
 
-void DeviceTableTest::fillTableRows()
-{
+void DeviceTableTest::fillTableRows() {
     WindowFixture f;
     f.addSample();
     MainWindow& w = f.open();
@@ -72,8 +69,7 @@ void DeviceTableTest::fillTableRows()
     QCOMPARE(picture(g, 6), QStringLiteral("Empty"));
 }
 
-void DeviceTableTest::fillTableColours()
-{
+void DeviceTableTest::fillTableColours() {
     WindowFixture f;
     f.addSample();
     MainWindow& w = f.open();
@@ -91,8 +87,7 @@ void DeviceTableTest::fillTableColours()
     QCOMPARE(g.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignBottom));
 }
 
-void DeviceTableTest::foldingWithStoredFlags()
-{
+void DeviceTableTest::foldingWithStoredFlags() {
     WindowFixture f;
     f.addSample();
     f.host.preparedObjects[2].Folded = true;
@@ -115,8 +110,7 @@ void DeviceTableTest::foldingWithStoredFlags()
     QCOMPARE(hiddenRows(g), (QList<bool>{false, true, false, false, false, false}));
 }
 
-void DeviceTableTest::foldLastObjectAndEmptyObject()
-{
+void DeviceTableTest::foldLastObjectAndEmptyObject() {
     WindowFixture f;
     f.addSample();
     const int cellar = f.addObject(QStringLiteral("Подвал"), true);
@@ -147,8 +141,7 @@ void DeviceTableTest::foldLastObjectAndEmptyObject()
     QVERIFY(e.objects[2].Folded);
 }
 
-void DeviceTableTest::noObjects()
-{
+void DeviceTableTest::noObjects() {
     WindowFixture f;
     f.host.preparedObjects.resize(1);
     MainWindow& w = f.open();
@@ -156,8 +149,7 @@ void DeviceTableTest::noObjects()
     QCOMPARE(w.grid()->RowMap().size(), std::size_t(1));
 }
 
-void DeviceTableTest::doubleClick()
-{
+void DeviceTableTest::doubleClick() {
     WindowFixture f;
     f.addSample();
     MainWindow& w = f.open();
@@ -180,8 +172,7 @@ void DeviceTableTest::doubleClick()
     QCOMPARE(f.dialogs.opened.last(), QStringLiteral("objects DS18X20_2"));
 }
 
-void DeviceTableTest::rowRefresh()
-{
+void DeviceTableTest::rowRefresh() {
     WindowFixture f;
     f.addSample();
     MainWindow& w = f.open();
@@ -219,8 +210,7 @@ void DeviceTableTest::rowRefresh()
     QCOMPARE(f.host.calls.last(), QStringLiteral("objectAlarms 2"));
 }
 
-void DeviceTableTest::columnLayoutRoundTrip()
-{
+void DeviceTableTest::columnLayoutRoundTrip() {
     WindowFixture f;
     f.home.store.setValue(QStringLiteral("ColumnsWidth"), QStringLiteral("ColWidth3"), QStringLiteral("1500"));
     f.home.store.setValue(QStringLiteral("ColumnsWidth"), QStringLiteral("ColVisible4"), QStringLiteral("False"));
@@ -244,8 +234,7 @@ void DeviceTableTest::columnLayoutRoundTrip()
     QCOMPARE(stored(QStringLiteral("ColWidth0")), QStringLiteral("240"));
 }
 
-void DeviceTableTest::columnMenu()
-{
+void DeviceTableTest::columnMenu() {
     WindowFixture f;
     f.addSample();
     f.home.store.setValue(QStringLiteral("ColumnsWidth"), QStringLiteral("ColWidth7"), QStringLiteral("0"));

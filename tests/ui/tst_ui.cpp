@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QtTest>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     int status = 0;

@@ -4,8 +4,7 @@
 
 namespace {
 
-void notice(QWidget* owner, const QString& what)
-{
+void notice(QWidget* owner, const QString& what) {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Orvalis "), what + QStringLiteral(" пока недоступно."),
                     QMessageBox::Ok, owner);
     box.exec();
@@ -15,33 +14,28 @@ void notice(QWidget* owner, const QString& what)
 
 void StubDialogLauncher::showSplash() {}
 
-void StubDialogLauncher::showSettings(QWidget* owner)
-{
+void StubDialogLauncher::showSettings(QWidget* owner) {
     notice(owner, QStringLiteral("Окно настройки программы"));
 }
 
-void StubDialogLauncher::showObjectManager(QWidget* owner, const QString&)
-{
+void StubDialogLauncher::showObjectManager(QWidget* owner, const QString&) {
     notice(owner, QStringLiteral("Менеджер объектов"));
 }
 
-void StubDialogLauncher::showGraphSettings(QWidget* owner)
-{
+void StubDialogLauncher::showGraphSettings(QWidget* owner) {
     notice(owner, QStringLiteral("Окно настройки графика"));
 }
 
-void StubDialogLauncher::showAbout(QWidget* owner)
-{
-    QMessageBox::about(owner, QStringLiteral("О программе"),
-                       QStringLiteral("Orvalis %1\nНаблюдение за термометрами 1-Wire.").arg(QStringLiteral(ORVALIS_VERSION)));
+void StubDialogLauncher::showAbout(QWidget* owner) {
+    QMessageBox::about(
+        owner, QStringLiteral("О программе"),
+        QStringLiteral("Orvalis %1\nНаблюдение за термометрами 1-Wire.").arg(QStringLiteral(ORVALIS_VERSION)));
 }
 
-void StubDialogLauncher::showHelpContents(QWidget* owner)
-{
+void StubDialogLauncher::showHelpContents(QWidget* owner) {
     notice(owner, QStringLiteral("Справка"));
 }
 
-void StubDialogLauncher::showHelpSearch(QWidget* owner)
-{
+void StubDialogLauncher::showHelpSearch(QWidget* owner) {
     notice(owner, QStringLiteral("Поиск по справке"));
 }

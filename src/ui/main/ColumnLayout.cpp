@@ -6,34 +6,29 @@ const QString ColumnLayout::Section = QStringLiteral("ColumnsWidth");
 
 namespace {
 
-constexpr std::array<int, ColumnLayout::ColumnCount> DefaultWidths = {
-    240, 3120, 1005, 870, 2010, 675, 675, 675, 675, 675, 675, 675, 4020, 4020, 4020, 4020};
+constexpr std::array<int, ColumnLayout::ColumnCount> DefaultWidths = {240, 3120, 1005, 870, 2010, 675,  675,  675,
+                                                                      675, 675,  675,  675, 4020, 4020, 4020, 4020};
 
-QString widthKey(int column)
-{
+QString widthKey(int column) {
     return QStringLiteral("ColWidth%1").arg(column);
 }
 
-QString visibleKey(int column)
-{
+QString visibleKey(int column) {
     return QStringLiteral("ColVisible%1").arg(column);
 }
 
 } // namespace
 
-int ColumnLayout::defaultWidth(int column)
-{
+int ColumnLayout::defaultWidth(int column) {
     return DefaultWidths.at(column);
 }
 
 ColumnLayout::ColumnLayout()
-    : m_width(DefaultWidths)
-{
+    : m_width(DefaultWidths) {
     m_visible.fill(true);
 }
 
-void ColumnLayout::load(const SettingsStore& store)
-{
+void ColumnLayout::load(const SettingsStore& store) {
     for (int c = 0; c < ColumnCount; ++c) {
         m_width[c] = DefaultWidths[c];
         if (const auto text = store.value(Section, widthKey(c))) {
@@ -55,8 +50,7 @@ void ColumnLayout::load(const SettingsStore& store)
     }
 }
 
-void ColumnLayout::save(SettingsStore& store) const
-{
+void ColumnLayout::save(SettingsStore& store) const {
     for (int c = 0; c < ColumnCount; ++c) {
         store.setValue(Section, widthKey(c), QString::number(m_width[c]));
         store.setValue(Section, visibleKey(c), m_visible[c] ? QStringLiteral("True") : QStringLiteral("False"));

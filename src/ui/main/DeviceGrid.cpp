@@ -13,8 +13,7 @@
 
 namespace {
 
-const QStringList& headerTexts()
-{
+const QStringList& headerTexts() {
     static const QStringList texts = {QString(),
                                       QStringLiteral("Объект / Устройство"),
                                       QStringLiteral("ID"),
@@ -39,8 +38,7 @@ struct FamilyNames {
     const char* prefix;
 };
 
-FamilyNames familyNames(int family)
-{
+FamilyNames familyNames(int family) {
     switch (family) {
     case 16:
         return {"DS18S20", "DS10_"};
@@ -55,28 +53,23 @@ FamilyNames familyNames(int family)
     }
 }
 
-QString threeDigits(int index)
-{
+QString threeDigits(int index) {
     return QStringLiteral("%1").arg(index, 3, 10, QLatin1Char('0'));
 }
 
-QString temperatureText(float value)
-{
+QString temperatureText(float value) {
     return value > ReadingCode::NoValue ? Numbers::floatText(value) : QString();
 }
 
-QString humidityText(float value)
-{
+QString humidityText(float value) {
     return value > ReadingCode::NoValue ? NumberFormat::withDecimals(1).format(value) : QString();
 }
 
-QString soundSwitchText(bool on)
-{
+QString soundSwitchText(bool on) {
     return on ? QStringLiteral("Вкл.") : QStringLiteral("Выкл.");
 }
 
-QString serialText(const DeviceRecord& d)
-{
+QString serialText(const DeviceRecord& d) {
     QStringList bytes;
     for (int i = 0; i < 8; ++i)
         bytes.append(QStringLiteral("%1").arg(d.Rom[i] & 0xFF, 2, 16, QLatin1Char('0')).toUpper());
@@ -88,8 +81,7 @@ class DrawingOff {
 public:
     explicit DrawingOff(QWidget* w)
         : m_widget(w)
-        , m_wasOn(w->updatesEnabled())
-    {
+        , m_wasOn(w->updatesEnabled()) {
         m_widget->setUpdatesEnabled(false);
     }
     ~DrawingOff() { m_widget->setUpdatesEnabled(m_wasOn); }
@@ -110,8 +102,7 @@ DeviceGrid::DeviceGrid(DeviceTable& devices, ObjectTable& objects, SettingsStore
     : QTableWidget(parent)
     , m_devices(devices)
     , m_objects(objects)
-    , m_store(store)
-{
+    , m_store(store) {
     setObjectName(QStringLiteral("Fgrid"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -136,64 +127,54 @@ DeviceGrid::DeviceGrid(DeviceTable& devices, ObjectTable& objects, SettingsStore
     horizontalHeader()->viewport()->installEventFilter(this);
 }
 
-Twips DeviceGrid::twips() const
-{
+Twips DeviceGrid::twips() const {
     return Twips::forWidget(this);
 }
 
-QColor DeviceGrid::toQColor(std::int32_t bgr)
-{
+QColor DeviceGrid::toQColor(std::int32_t bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-QTableWidgetItem* DeviceGrid::cell(int row, int column) const
-{
+QTableWidgetItem* DeviceGrid::cell(int row, int column) const {
     if (row < 1 || row > rowCount() || column < 0 || column >= columnCount())
         return nullptr;
     return item(row - 1, column);
 }
 
-QString DeviceGrid::cellText(int row, int column) const
-{
+QString DeviceGrid::cellText(int row, int column) const {
     const QTableWidgetItem* it = cell(row, column);
     return it ? it->text() : QString();
 }
 
-void DeviceGrid::setCellText(int row, int column, const QString& text)
-{
+void DeviceGrid::setCellText(int row, int column, const QString& text) {
     if (QTableWidgetItem* it = cell(row, column))
         it->setText(text);
 }
 
-void DeviceGrid::setCellBackground(int row, int column, std::int32_t colour)
-{
+void DeviceGrid::setCellBackground(int row, int column, std::int32_t colour) {
     if (QTableWidgetItem* it = cell(row, column))
         it->setBackground(toQColor(colour));
 }
 
-QColor DeviceGrid::cellBackground(int row, int column) const
-{
+QColor DeviceGrid::cellBackground(int row, int column) const {
     const QTableWidgetItem* it = cell(row, column);
     if (!it || it->background().style() == Qt::NoBrush)
         return palette().color(QPalette::Base);
     return it->background().color();
 }
 
-QColor DeviceGrid::cellForeground(int row, int column) const
-{
+QColor DeviceGrid::cellForeground(int row, int column) const {
     const QTableWidgetItem* it = cell(row, column);
     if (!it || it->foreground().style() == Qt::NoBrush)
         return palette().color(QPalette::Text);
     return it->foreground().color();
 }
 
-bool DeviceGrid::gridRowHidden(int row) const
-{
+bool DeviceGrid::gridRowHidden(int row) const {
     return row >= 1 && row <= rowCount() && isRowHidden(row - 1);
 }
 
-void DeviceGrid::FillTable()
-{
+void DeviceGrid::FillTable() {
     const DrawingOff off(this);
     const int objectCount = Tables::lastIndex(m_objects);
     const int deviceCount = Tables::lastIndex(m_devices);
@@ -239,8 +220,7 @@ void DeviceGrid::FillTable()
     }
 }
 
-void DeviceGrid::writeObjectRow(int row, int o)
-{
+void DeviceGrid::writeObjectRow(int row, int o) {
     const ObjectRecord& obj = m_objects[o];
     const int r = row - 1;
     for (int c = 0; c < ColumnLayout::ColumnCount; ++c) {
@@ -262,8 +242,7 @@ void DeviceGrid::writeObjectRow(int row, int o)
     setCellText(row, 15, obj.WavPathHumMax.text().trimmed());
 }
 
-void DeviceGrid::writeDeviceRow(int row, int d)
-{
+void DeviceGrid::writeDeviceRow(int row, int d) {
     const DeviceRecord& dev = m_devices[d];
     const int r = row - 1;
     for (int c = 0; c < ColumnLayout::ColumnCount; ++c) {
@@ -288,8 +267,7 @@ void DeviceGrid::writeDeviceRow(int row, int d)
 }
 
 void DeviceGrid::writeLimitsAndSounds(int row, float tMin, float tMax, float hMin, float hMax, bool sound,
-                                      const QString& wavTMin, const QString& wavTMax)
-{
+                                      const QString& wavTMin, const QString& wavTMax) {
     setCellText(row, 6, Numbers::floatText(tMin));
     setCellText(row, 7, Numbers::floatText(tMax));
     setCellText(row, 9, Numbers::floatText(hMin));
@@ -299,16 +277,14 @@ void DeviceGrid::writeLimitsAndSounds(int row, float tMin, float tMax, float hMi
     setCellText(row, 13, wavTMax);
 }
 
-void DeviceGrid::setRowForeground(int row, int firstColumn, const QColor& colour)
-{
+void DeviceGrid::setRowForeground(int row, int firstColumn, const QColor& colour) {
     for (int c = firstColumn; c < ColumnLayout::ColumnCount; ++c) {
         if (QTableWidgetItem* it = cell(row, c))
             it->setForeground(colour);
     }
 }
 
-void DeviceGrid::setFoldPicture(int row, const QString& marker, int deviceCount)
-{
+void DeviceGrid::setFoldPicture(int row, const QString& marker, int deviceCount) {
     QTableWidgetItem* it = cell(row, 0);
     if (!it)
         return;
@@ -320,16 +296,16 @@ void DeviceGrid::setFoldPicture(int row, const QString& marker, int deviceCount)
     it->setData(Qt::UserRole, picture);
 }
 
-void DeviceGrid::FoldUnfold(int row, int col)
-{
+void DeviceGrid::FoldUnfold(int row, int col) {
     const DrawingOff off(this);
     if (row < 1 || row > rowCount() || cellText(row, 0).isEmpty())
         return;
     setCurrentCell(row - 1, col);
     const RowEntry entry = m_rowMap[static_cast<std::size_t>(row)];
-    ObjectRecord* obj = (entry.kind == RowKind::Object && entry.index >= 1 && entry.index <= Tables::lastIndex(m_objects))
-                            ? &m_objects[entry.index]
-                            : nullptr;
+    ObjectRecord* obj =
+        (entry.kind == RowKind::Object && entry.index >= 1 && entry.index <= Tables::lastIndex(m_objects))
+            ? &m_objects[entry.index]
+            : nullptr;
     const int deviceCount = obj ? obj->DeviceCount : 0;
     setFoldPicture(row, cellText(row, 0) == FoldedMarker ? UnfoldedMarker : FoldedMarker, deviceCount);
     if (row == rowCount())
@@ -341,8 +317,7 @@ void DeviceGrid::FoldUnfold(int row, int col)
         obj->Folded = hide;
 }
 
-void DeviceGrid::DS1820_Set(int n)
-{
+void DeviceGrid::DS1820_Set(int n) {
     const bool requested = m_rowRefreshRequested;
     m_rowRefreshRequested = false;
     if (!requested || n < 1 || n > Tables::lastIndex(m_devices))
@@ -365,8 +340,7 @@ void DeviceGrid::DS1820_Set(int n)
     emit deviceRowRefreshed(n);
 }
 
-void DeviceGrid::Objects_Set(int n)
-{
+void DeviceGrid::Objects_Set(int n) {
     const bool requested = m_rowRefreshRequested;
     m_rowRefreshRequested = false;
     if (!requested || n < 1 || n > Tables::lastIndex(m_objects))
@@ -382,8 +356,7 @@ void DeviceGrid::Objects_Set(int n)
     emit objectRowRefreshed(n);
 }
 
-int DeviceGrid::columnWidthTwips(int column) const
-{
+int DeviceGrid::columnWidthTwips(int column) const {
     if (isColumnHidden(column))
         return 0;
     const int px = columnWidth(column);
@@ -393,8 +366,7 @@ int DeviceGrid::columnWidthTwips(int column) const
     return twips().toTwips(px);
 }
 
-void DeviceGrid::applyColumnWidth(int column, int widthTwips)
-{
+void DeviceGrid::applyColumnWidth(int column, int widthTwips) {
     m_appliedTwips[column] = widthTwips;
     if (widthTwips <= 0) {
         setColumnHidden(column, true);
@@ -404,8 +376,7 @@ void DeviceGrid::applyColumnWidth(int column, int widthTwips)
     setColumnWidth(column, twips().toPixels(widthTwips));
 }
 
-void DeviceGrid::FlexGridLayot(const QString& operation)
-{
+void DeviceGrid::FlexGridLayot(const QString& operation) {
     if (operation == QLatin1String("load")) {
         m_layout.load(m_store);
         for (int c = 0; c < ColumnLayout::ColumnCount; ++c)
@@ -420,8 +391,7 @@ void DeviceGrid::FlexGridLayot(const QString& operation)
     }
 }
 
-void DeviceGrid::buildColumnMenu()
-{
+void DeviceGrid::buildColumnMenu() {
     if (m_columnMenu)
         return;
     m_columnMenu = new QMenu(this);
@@ -443,8 +413,7 @@ void DeviceGrid::buildColumnMenu()
     bar->setVisible(false);
 }
 
-void DeviceGrid::columnItemClicked(int k)
-{
+void DeviceGrid::columnItemClicked(int k) {
     const int j = k - 1;
     if (j < 0 || j >= ColumnLayout::ColumnCount)
         return;
@@ -464,8 +433,7 @@ void DeviceGrid::columnItemClicked(int k)
     }
 }
 
-bool DeviceGrid::eventFilter(QObject* watched, QEvent* event)
-{
+bool DeviceGrid::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && m_columnMenu) {
         const auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
@@ -476,16 +444,14 @@ bool DeviceGrid::eventFilter(QObject* watched, QEvent* event)
     return QTableWidget::eventFilter(watched, event);
 }
 
-void DeviceGrid::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void DeviceGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const int r = rowAt(pos.y());
     const int c = columnAt(pos.x());
     doubleClickAt(r < 0 ? 0 : r + 1, c);
 }
 
-void DeviceGrid::doubleClickAt(int row, int column)
-{
+void DeviceGrid::doubleClickAt(int row, int column) {
     if (row <= 0 || row > rowCount() || column < 0)
         return;
     if (column == 0) {

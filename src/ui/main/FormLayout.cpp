@@ -4,8 +4,7 @@ namespace FormLayout {
 
 namespace {
 
-std::optional<QRect> rect(int left, int top, int width, int height)
-{
+std::optional<QRect> rect(int left, int top, int width, int height) {
     if (width < 0 || height < 0)
         return std::nullopt;
     return QRect(left, top, width, height);
@@ -13,8 +12,7 @@ std::optional<QRect> rect(int left, int top, int width, int height)
 
 } // namespace
 
-Result compute(const Input& in)
-{
+Result compute(const Input& in) {
     Result r;
     const int w = in.clientWidth;
     const int h = in.clientHeight;
@@ -45,8 +43,7 @@ Result compute(const Input& in)
     return r;
 }
 
-int dragTop(int pointerY, int clientHeight)
-{
+int dragTop(int pointerY, int clientHeight) {
     const int top = pointerY - SplitterHeight / 2;
     if (top < SplitterMinTop)
         return SplitterMinTop;

@@ -28,8 +28,7 @@ MainWindow::MainWindow(const Context& c, QWidget* parent)
     , m_objects(c.objects)
     , m_store(c.store)
     , m_host(c.host)
-    , m_dialogs(c.dialogs)
-{
+    , m_dialogs(c.dialogs) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Orvalis "));
     setWindowIcon(Pictures::toolBarImage(QStringLiteral("Graph")));
@@ -39,13 +38,11 @@ MainWindow::MainWindow(const Context& c, QWidget* parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { m_closeFromSystem = true; });
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     m_host.attachView(nullptr);
 }
 
-void MainWindow::buildWidgets()
-{
+void MainWindow::buildWidgets() {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(m_client);
@@ -91,8 +88,7 @@ void MainWindow::buildWidgets()
     m_actions = MainWindowActions::build(this, m_toolBar);
 }
 
-void MainWindow::connectCommands()
-{
+void MainWindow::connectCommands() {
     const MainWindowActions& a = m_actions;
     connect(a.mnuFExit, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(a.mnuCStart, &QAction::triggered, this, &MainWindow::startMonitoring);
@@ -132,8 +128,7 @@ void MainWindow::connectCommands()
     connect(m_grid, &DeviceGrid::objectRowRefreshed, this, [this](int n) { m_host.checkObjectAlarms(n); });
 }
 
-void MainWindow::load()
-{
+void MainWindow::load() {
     setMinimumSize(MinimumWidth, MinimumHeight);
     m_actions.mnuCStart->setIcon(QIcon(Pictures::playTriangle()));
     m_actions.mnuCStop->setIcon(QIcon(Pictures::stopSquare()));
@@ -193,15 +188,13 @@ void MainWindow::load()
     qCDebug(lcUi) << "main window loaded with" << Tables::lastIndex(m_devices) << "devices";
 }
 
-void MainWindow::applyPlacement(const WindowPlacement& p)
-{
+void MainWindow::applyPlacement(const WindowPlacement& p) {
     const Twips tw = Twips::forWidget(this);
     setGeometry(tw.toPixels(p.MainLeft), tw.toPixels(p.MainTop), tw.toPixels(p.MainWidth), tw.toPixels(p.MainHeight));
     m_splitter->setTopTwips(p.PicDivider);
 }
 
-void MainWindow::applyToolBarCaptions()
-{
+void MainWindow::applyToolBarCaptions() {
     for (QAction* b : m_actions.buttons) {
         if (b->isSeparator())
             continue;
@@ -212,8 +205,7 @@ void MainWindow::applyToolBarCaptions()
     m_toolBar->update();
 }
 
-void MainWindow::applyMuteVisibility()
-{
+void MainWindow::applyMuteVisibility() {
     const bool on = m_options.SndEnabled;
     m_actions.button(QStringLiteral("Mute"))->setVisible(on);
     m_actions.muteSeparator->setVisible(on);
@@ -221,8 +213,7 @@ void MainWindow::applyMuteVisibility()
     m_actions.mnuCBar0->setVisible(on);
 }
 
-void MainWindow::UpdateInterface()
-{
+void MainWindow::UpdateInterface() {
     const bool hasDevice = Tables::lastIndex(m_devices) >= 1;
     const bool on = m_host.monitoringOn();
     const bool startEnabled = hasDevice && !on;
@@ -235,18 +226,15 @@ void MainWindow::UpdateInterface()
         emit interfaceUpdated(startEnabled, stopEnabled);
 }
 
-void MainWindow::UpdateStatusBar()
-{
+void MainWindow::UpdateStatusBar() {
     m_status->UpdateStatusBar(m_options, m_host.monitoringOn());
 }
 
-void MainWindow::ModifyTray()
-{
+void MainWindow::ModifyTray() {
     emit trayRepaintRequested();
 }
 
-void MainWindow::startMonitoring()
-{
+void MainWindow::startMonitoring() {
     if (m_host.monitoringOn() || Tables::lastIndex(m_devices) < 1)
         return;
     m_host.setMonitoringOn(true);
@@ -260,8 +248,7 @@ void MainWindow::startMonitoring()
         m_host.writeDataLog(QStringLiteral("Start"));
 }
 
-void MainWindow::stopMonitoring()
-{
+void MainWindow::stopMonitoring() {
     if (!m_host.monitoringOn())
         return;
     m_host.stopWatchdog();
@@ -275,14 +262,12 @@ void MainWindow::stopMonitoring()
         m_host.writeDataLog(QStringLiteral("Stop"));
 }
 
-void MainWindow::silence()
-{
+void MainWindow::silence() {
     m_host.stopSound();
     setMuteEnabled(false);
 }
 
-void MainWindow::openSettings()
-{
+void MainWindow::openSettings() {
     m_dialogs.showSettings(this);
     UpdateStatusBar();
     ModifyTray();
@@ -290,75 +275,64 @@ void MainWindow::openSettings()
         silence();
 }
 
-void MainWindow::openObjectManager(const QString& startNodeKey)
-{
+void MainWindow::openObjectManager(const QString& startNodeKey) {
     m_dialogs.showObjectManager(this, startNodeKey);
 }
 
-void MainWindow::openGraphSettings()
-{
+void MainWindow::openGraphSettings() {
     m_dialogs.showGraphSettings(this);
 }
 
-void MainWindow::openAbout()
-{
+void MainWindow::openAbout() {
     m_dialogs.showAbout(this);
 }
 
-void MainWindow::exitProgram()
-{
+void MainWindow::exitProgram() {
     m_closeFromCode = true;
     close();
     m_closeFromCode = false;
 }
 
-void MainWindow::toggleTable()
-{
+void MainWindow::toggleTable() {
     m_options.ShowTable = !m_options.ShowTable;
     m_grid->setVisible(m_options.ShowTable);
     m_actions.mnuVTable->setChecked(m_options.ShowTable);
     Form_Resize();
 }
 
-void MainWindow::toggleLog()
-{
+void MainWindow::toggleLog() {
     m_options.ShowLog = !m_eventList->isVisibleTo(m_client);
     m_eventList->setVisible(m_options.ShowLog);
     m_actions.mnuVLog->setChecked(m_options.ShowLog);
     Form_Resize();
 }
 
-void MainWindow::toggleToolBar()
-{
+void MainWindow::toggleToolBar() {
     m_options.ShowToolBar = !m_options.ShowToolBar;
     m_toolBar->setVisible(m_options.ShowToolBar);
     m_actions.mnuVToolBar->setChecked(m_options.ShowToolBar);
     Form_Resize();
 }
 
-void MainWindow::toggleStatusBar()
-{
+void MainWindow::toggleStatusBar() {
     m_options.ShowStatusBar = !m_options.ShowStatusBar;
     m_status->setVisible(m_options.ShowStatusBar);
     m_actions.mnuVStatusBar->setChecked(m_options.ShowStatusBar);
     Form_Resize();
 }
 
-void MainWindow::toggleToolBarCaption()
-{
+void MainWindow::toggleToolBarCaption() {
     m_options.ShowToolBarCaption = !m_options.ShowToolBarCaption;
     applyToolBarCaptions();
     m_actions.mnuVTCaption->setChecked(m_options.ShowToolBarCaption);
     Form_Resize();
 }
 
-int MainWindow::dividerTop() const
-{
+int MainWindow::dividerTop() const {
     return m_splitter->topTwips();
 }
 
-int MainWindow::windowStateCode() const
-{
+int MainWindow::windowStateCode() const {
     if (windowState() & Qt::WindowMinimized)
         return 1;
     if (windowState() & Qt::WindowMaximized)
@@ -366,13 +340,11 @@ int MainWindow::windowStateCode() const
     return 0;
 }
 
-bool MainWindow::hasTrayIcon() const
-{
+bool MainWindow::hasTrayIcon() const {
     return m_options.TrayIconEnabled && m_trayAvailable;
 }
 
-void MainWindow::Form_Resize()
-{
+void MainWindow::Form_Resize() {
     const bool minimised = windowState() & Qt::WindowMinimized;
     if (!minimised) {
         const Twips tw = Twips::forWidget(this);
@@ -421,8 +393,7 @@ void MainWindow::Form_Resize()
     }
 }
 
-void MainWindow::restoreAndRaise()
-{
+void MainWindow::restoreAndRaise() {
     if (m_restoreState & Qt::WindowMaximized)
         showMaximized();
     else
@@ -431,8 +402,7 @@ void MainWindow::restoreAndRaise()
     activateWindow();
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_client && event->type() == QEvent::Resize)
         Form_Resize();
     else if (watched == m_chart && event->type() == QEvent::MouseButtonDblClick)
@@ -440,15 +410,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::changeEvent(QEvent* event)
-{
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && m_loaded)
         Form_Resize();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_unloaded) {
         event->accept();
         return;
@@ -468,8 +436,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::unload()
-{
+void MainWindow::unload() {
     m_unloaded = true;
     m_host.setClosing(true);
     m_placement.WindState = m_savedWindowState;
@@ -497,18 +464,15 @@ void MainWindow::unload()
     emit unloaded();
 }
 
-void MainWindow::setCellText(int row, int column, const QString& text)
-{
+void MainWindow::setCellText(int row, int column, const QString& text) {
     m_grid->setCellText(row, column, text);
 }
 
-void MainWindow::setCellBackground(int row, int column, std::int32_t colour)
-{
+void MainWindow::setCellBackground(int row, int column, std::int32_t colour) {
     m_grid->setCellBackground(row, column, colour);
 }
 
-void MainWindow::setLamp(LampColour colour)
-{
+void MainWindow::setLamp(LampColour colour) {
     switch (colour) {
     case LampColour::Green:
         m_status->SetLamp(QStringLiteral("Green"));
@@ -522,18 +486,15 @@ void MainWindow::setLamp(LampColour colour)
     }
 }
 
-void MainWindow::modifyTray()
-{
+void MainWindow::modifyTray() {
     ModifyTray();
 }
 
-void MainWindow::showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs)
-{
+void MainWindow::showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs) {
     emit balloonRequested(title, text, icon, timeoutMs);
 }
 
-void MainWindow::setMuteEnabled(bool enabled)
-{
+void MainWindow::setMuteEnabled(bool enabled) {
     m_actions.mnuCMute->setEnabled(enabled);
     m_actions.button(QStringLiteral("Mute"))->setEnabled(enabled);
 }

@@ -7,8 +7,7 @@
 
 namespace {
 
-QAction* item(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {})
-{
+QAction* item(QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut = {}) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
     if (!shortcut.isEmpty())
@@ -16,15 +15,13 @@ QAction* item(QMenu* menu, const char* name, const QString& caption, const QKeyS
     return a;
 }
 
-QAction* checkItem(QMenu* menu, const char* name, const QString& caption)
-{
+QAction* checkItem(QMenu* menu, const char* name, const QString& caption) {
     QAction* a = item(menu, name, caption);
     a->setCheckable(true);
     return a;
 }
 
-QAction* separator(QMenu* menu, const char* name)
-{
+QAction* separator(QMenu* menu, const char* name) {
     QAction* a = menu->addSeparator();
     a->setObjectName(QLatin1String(name));
     return a;
@@ -38,8 +35,7 @@ struct ButtonSpec {
 
 } // namespace
 
-QAction* MainWindowActions::button(const QString& key) const
-{
+QAction* MainWindowActions::button(const QString& key) const {
     for (QAction* a : buttons) {
         if (!key.isEmpty() && a->property("key").toString() == key)
             return a;
@@ -47,8 +43,7 @@ QAction* MainWindowActions::button(const QString& key) const
     return nullptr;
 }
 
-MainWindowActions MainWindowActions::build(QMainWindow* window, QToolBar* toolBar)
-{
+MainWindowActions MainWindowActions::build(QMainWindow* window, QToolBar* toolBar) {
     MainWindowActions a;
     QMenuBar* bar = window->menuBar();
 
@@ -58,8 +53,10 @@ MainWindowActions MainWindowActions::build(QMainWindow* window, QToolBar* toolBa
 
     QMenu* control = bar->addMenu(QStringLiteral("Управление"));
     control->setObjectName(QStringLiteral("mnuControl"));
-    a.mnuCStart = item(control, "mnuCStart", QStringLiteral("Начать наблюдение"), QKeySequence(QStringLiteral("Ctrl+X")));
-    a.mnuCStop = item(control, "mnuCStop", QStringLiteral("Остановить наблюдение"), QKeySequence(QStringLiteral("Ctrl+C")));
+    a.mnuCStart =
+        item(control, "mnuCStart", QStringLiteral("Начать наблюдение"), QKeySequence(QStringLiteral("Ctrl+X")));
+    a.mnuCStop =
+        item(control, "mnuCStop", QStringLiteral("Остановить наблюдение"), QKeySequence(QStringLiteral("Ctrl+C")));
     a.mnuCStop->setEnabled(false);
     a.mnuCBar0 = separator(control, "mnuCBar0");
     a.mnuCMute =

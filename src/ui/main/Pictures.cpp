@@ -13,16 +13,14 @@ namespace {
 
 constexpr int ToolSize = 24;
 
-QPixmap canvas(int size)
-{
+QPixmap canvas(int size) {
     QPixmap pm(size * 2, size * 2);
     pm.setDevicePixelRatio(2.0);
     pm.fill(Qt::transparent);
     return pm;
 }
 
-void drawPlay(QPainter& p, QRectF r, const QColor& colour)
-{
+void drawPlay(QPainter& p, QRectF r, const QColor& colour) {
     QPainterPath path;
     path.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.12);
     path.lineTo(r.right() - r.width() * 0.12, r.center().y());
@@ -33,16 +31,14 @@ void drawPlay(QPainter& p, QRectF r, const QColor& colour)
     p.drawPath(path);
 }
 
-void drawStop(QPainter& p, QRectF r, const QColor& colour)
-{
+void drawStop(QPainter& p, QRectF r, const QColor& colour) {
     const QRectF sq = r.adjusted(r.width() * 0.18, r.height() * 0.18, -r.width() * 0.18, -r.height() * 0.18);
     p.setPen(QPen(colour.darker(150), 1.0));
     p.setBrush(colour);
     p.drawRoundedRect(sq, 1.5, 1.5);
 }
 
-void drawMute(QPainter& p)
-{
+void drawMute(QPainter& p) {
     QPainterPath speaker;
     speaker.moveTo(4, 9);
     speaker.lineTo(8, 9);
@@ -59,8 +55,7 @@ void drawMute(QPainter& p)
     p.drawLine(QPointF(21.5, 8.5), QPointF(15.5, 15.5));
 }
 
-void drawTable(QPainter& p)
-{
+void drawTable(QPainter& p) {
     const QRectF r(3, 4, 18, 16);
     p.setPen(QPen(QColor(70, 90, 120), 1.0));
     p.setBrush(Qt::white);
@@ -71,8 +66,7 @@ void drawTable(QPainter& p)
     p.drawLine(QPointF(9, 4), QPointF(9, 20));
 }
 
-void drawLog(QPainter& p)
-{
+void drawLog(QPainter& p) {
     const QRectF r(5, 3, 14, 18);
     p.setPen(QPen(QColor(110, 100, 80), 1.0));
     p.setBrush(QColor(255, 252, 235));
@@ -82,8 +76,7 @@ void drawLog(QPainter& p)
         p.drawLine(QPointF(7.5, 6.5 + i * 3), QPointF(i % 2 ? 14.5 : 16.5, 6.5 + i * 3));
 }
 
-void drawGraph(QPainter& p)
-{
+void drawGraph(QPainter& p) {
     p.setPen(QPen(QColor(60, 60, 60), 1.2));
     p.drawLine(QPointF(3.5, 3), QPointF(3.5, 20.5));
     p.drawLine(QPointF(3.5, 20.5), QPointF(21, 20.5));
@@ -105,8 +98,7 @@ void drawGraph(QPainter& p)
     p.drawPath(line2);
 }
 
-void drawSetup(QPainter& p)
-{
+void drawSetup(QPainter& p) {
     const QPointF c(12, 12);
     QPainterPath gear;
     const int teeth = 8;
@@ -127,8 +119,7 @@ void drawSetup(QPainter& p)
     p.drawPath(gear.subtracted(hole));
 }
 
-void drawObjects(QPainter& p)
-{
+void drawObjects(QPainter& p) {
     p.setPen(QPen(QColor(90, 90, 90), 1.0));
     p.drawLine(QPointF(6.5, 8), QPointF(6.5, 18.5));
     p.drawLine(QPointF(6.5, 12.5), QPointF(11, 12.5));
@@ -140,8 +131,7 @@ void drawObjects(QPainter& p)
     p.drawRect(QRectF(11, 16, 9, 5));
 }
 
-QIcon makeToolImage(const QString& key)
-{
+QIcon makeToolImage(const QString& key) {
     QPixmap pm = canvas(ToolSize);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -170,8 +160,7 @@ QIcon makeToolImage(const QString& key)
 
 } // namespace
 
-QIcon toolBarImage(const QString& key)
-{
+QIcon toolBarImage(const QString& key) {
     static QHash<QString, QIcon> cache;
     auto it = cache.find(key);
     if (it == cache.end())
@@ -179,8 +168,7 @@ QIcon toolBarImage(const QString& key)
     return *it;
 }
 
-QPixmap playTriangle()
-{
+QPixmap playTriangle() {
     QPixmap pm = canvas(13);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -188,8 +176,7 @@ QPixmap playTriangle()
     return pm;
 }
 
-QPixmap stopSquare()
-{
+QPixmap stopSquare() {
     QPixmap pm = canvas(13);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -197,8 +184,7 @@ QPixmap stopSquare()
     return pm;
 }
 
-QIcon foldPicture(const QString& name)
-{
+QIcon foldPicture(const QString& name) {
     QPixmap pm = canvas(13);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -222,8 +208,7 @@ QIcon foldPicture(const QString& name)
     return QIcon(pm);
 }
 
-QPixmap lamp(Lamp state)
-{
+QPixmap lamp(Lamp state) {
     QPixmap pm = canvas(13);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

@@ -7,13 +7,11 @@
 #include <QPainter>
 
 SplitterBar::SplitterBar(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setCursor(Qt::SizeVerCursor);
 }
 
-void SplitterBar::mousePressEvent(QMouseEvent* event)
-{
+void SplitterBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     grabMouse();
@@ -21,8 +19,7 @@ void SplitterBar::mousePressEvent(QMouseEvent* event)
     m_dragging = true;
 }
 
-void SplitterBar::mouseMoveEvent(QMouseEvent* event)
-{
+void SplitterBar::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging || !parentWidget())
         return;
     const Twips twips = Twips::forWidget(this);
@@ -31,8 +28,7 @@ void SplitterBar::mouseMoveEvent(QMouseEvent* event)
     move(x(), twips.toPixels(m_topTwips));
 }
 
-void SplitterBar::mouseReleaseEvent(QMouseEvent* event)
-{
+void SplitterBar::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging || event->button() != Qt::LeftButton)
         return;
     releaseMouse();
@@ -40,8 +36,7 @@ void SplitterBar::mouseReleaseEvent(QMouseEvent* event)
     emit dragFinished();
 }
 
-void SplitterBar::paintEvent(QPaintEvent*)
-{
+void SplitterBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     // A faint groove so the bar can be found.

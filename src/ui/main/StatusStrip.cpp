@@ -12,8 +12,7 @@ namespace {
 
 constexpr int StripHeight = 22;
 
-QString adapterText(const Options& o, const QString& previous)
-{
+QString adapterText(const Options& o, const QString& previous) {
     switch (o.PortType) {
     case 1:
         return QStringLiteral("DS9097E на Com ") + QString::number(o.Port);
@@ -32,8 +31,7 @@ QString adapterText(const Options& o, const QString& previous)
 } // namespace
 
 StatusStrip::StatusStrip(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont small = font();
@@ -42,32 +40,30 @@ StatusStrip::StatusStrip(QWidget* parent)
     m_panels[6].width = 17;
 }
 
-QSize StatusStrip::sizeHint() const
-{
+QSize StatusStrip::sizeHint() const {
     return {400, StripHeight};
 }
 
-void StatusStrip::setAllPanelsOn()
-{
+void StatusStrip::setAllPanelsOn() {
     for (Panel& p : m_panels)
         p.on = true;
 }
 
-void StatusStrip::setWindowNormal(bool normal)
-{
+void StatusStrip::setWindowNormal(bool normal) {
     if (m_windowNormal == normal)
         return;
     m_windowNormal = normal;
     PaintStatusBar();
 }
 
-void StatusStrip::UpdateStatusBar(const Options& o, bool monitoringOn)
-{
+void StatusStrip::UpdateStatusBar(const Options& o, bool monitoringOn) {
     if (!monitoringOn)
         m_lampColour.clear();
     m_panels[1].text = adapterText(o, m_panels[1].text);
-    m_panels[2].text = QStringLiteral("Время конвертирования: ") + QString::number(o.ConvertTime) + QStringLiteral(" uS.");
-    m_panels[3].text = QStringLiteral("Интервал опроса: ") + Numbers::floatText(o.UpdateInterval) + QStringLiteral(" сек.");
+    m_panels[2].text =
+        QStringLiteral("Время конвертирования: ") + QString::number(o.ConvertTime) + QStringLiteral(" uS.");
+    m_panels[3].text =
+        QStringLiteral("Интервал опроса: ") + Numbers::floatText(o.UpdateInterval) + QStringLiteral(" сек.");
     m_panels[4].text = QStringLiteral("Высокое разрешение");
     m_panels[4].on = o.HighRes;
     m_panels[5].text = QStringLiteral("Звук");
@@ -81,20 +77,17 @@ void StatusStrip::UpdateStatusBar(const Options& o, bool monitoringOn)
     PaintStatusBar();
 }
 
-void StatusStrip::PaintStatusBar()
-{
+void StatusStrip::PaintStatusBar() {
     layoutPanels();
     update();
 }
 
-void StatusStrip::SetLamp(const QString& colour)
-{
+void StatusStrip::SetLamp(const QString& colour) {
     m_lampColour = colour;
     update();
 }
 
-void StatusStrip::layoutPanels()
-{
+void StatusStrip::layoutPanels() {
     const int sw = width();
     m_panels[6].left = sw - 35;
     for (int i = 7; i > 2; --i) {
@@ -105,8 +98,7 @@ void StatusStrip::layoutPanels()
     m_panels[0].width = m_panels[1].left - 3;
 }
 
-void StatusStrip::paintEvent(QPaintEvent*)
-{
+void StatusStrip::paintEvent(QPaintEvent*) {
     layoutPanels();
     QPainter p(this);
     const QPalette& pal = palette();

@@ -2,8 +2,7 @@
 
 #include <QMessageBox>
 
-void WidgetMessageSink::showMessage(const QString& text, MessageIcon icon)
-{
+void WidgetMessageSink::showMessage(const QString& text, MessageIcon icon) {
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     switch (icon) {
     case MessageIcon::Error:

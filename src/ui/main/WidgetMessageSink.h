@@ -8,9 +8,7 @@ class QWidget;
 class WidgetMessageSink : public MessageSink {
 public:
     explicit WidgetMessageSink(QWidget* owner = nullptr)
-        : m_owner(owner)
-    {
-    }
+        : m_owner(owner) {}
     void setOwner(QWidget* owner) { m_owner = owner; }
     void showMessage(const QString& text, MessageIcon icon) override;
 

@@ -6,8 +6,7 @@ namespace {
 
 const QString Section = QStringLiteral("Settings");
 
-void read(const SettingsStore& store, const char* key, int& field)
-{
+void read(const SettingsStore& store, const char* key, int& field) {
     const auto text = store.value(Section, QLatin1String(key));
     if (!text)
         return;
@@ -17,15 +16,13 @@ void read(const SettingsStore& store, const char* key, int& field)
         field = v;
 }
 
-void write(SettingsStore& store, const char* key, int value)
-{
+void write(SettingsStore& store, const char* key, int value) {
     store.setValue(Section, QLatin1String(key), QString::number(value));
 }
 
 } // namespace
 
-WindowPlacement WindowPlacement::load(const SettingsStore& store)
-{
+WindowPlacement WindowPlacement::load(const SettingsStore& store) {
     WindowPlacement p;
     read(store, "MainLeft", p.MainLeft);
     read(store, "MainTop", p.MainTop);
@@ -38,8 +35,7 @@ WindowPlacement WindowPlacement::load(const SettingsStore& store)
     return p;
 }
 
-void WindowPlacement::store(SettingsStore& store, bool withEdges) const
-{
+void WindowPlacement::store(SettingsStore& store, bool withEdges) const {
     write(store, "WindState", WindState);
     if (withEdges) {
         write(store, "MainLeft", MainLeft);
