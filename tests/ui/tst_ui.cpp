@@ -23,5 +23,9 @@ int main(int argc, char* argv[]) {
         LayoutTest t;
         status |= QTest::qExec(&t, argc, argv);
     }
+    {
+        ProgramTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
     return status;
 }

@@ -64,3 +64,9 @@ private slots:
     void statusGreyPanels();
     void lampAndGrip();
 };
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void foldingSurvivesRestart();
+};
