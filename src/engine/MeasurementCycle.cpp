@@ -2,7 +2,6 @@
 
 #include "BusThread.h"
 #include "EngineClock.h"
-#include "EngineLog.h"
 #include "EngineServices.h"
 #include "EngineState.h"
 #include "EngineView.h"
@@ -275,7 +274,6 @@ void MeasurementCycle::FinishPass() {
     if (m_c.options.SaveLog && (m_c.options.LogSaveMethod != 1 || m_c.state.PassChanged))
         m_c.services.WriteDataLog(QString());
     StartWaiting();
-    qCDebug(lcEngine) << "pass finished, changed:" << m_c.state.PassChanged;
     emit passFinished();
 }
 
