@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // What the engine calls in the alarms and the logging. The program forwards these to the alarm routines and the
@@ -20,6 +21,8 @@ public:
     virtual void raiseReadErrorAlarm() = 0;
     virtual void clearReadErrorAlarm() = 0;
 
+    // StampTime and StampDate of the logs, set when a pass ends.
+    virtual void setStamp(const QDateTime& moment) = 0;
     // Logging: the device's last-value file, a data-log line (empty event: a data line) and the event list.
     virtual void WriteLastValue(int device, float value) = 0;
     virtual void WriteDataLog(const QString& event) = 0;

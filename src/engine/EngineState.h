@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QDate>
-#include <QTime>
-
 #include <cstdint>
 
 // The program-wide state of the measurement engine. Lives for the whole run beside the tables and the options;
@@ -18,9 +15,6 @@ struct EngineState {
     bool BusErrorLogged = false;
     // An 85.0 reading is being read again; the next 85.0 is then taken as it stands.
     bool Retry85 = false;
-    // Time of the last load, start, stop or finished pass.
-    QDate StampDate;
-    QTime StampTime;
     // Handle of the adapter session: -1 before it is opened, then the driver's last answer (> 0 is open).
     std::int32_t SessionHandle = -1;
     // State argument of the driver's ROM and search calls; never assigned, so 0 in every call.

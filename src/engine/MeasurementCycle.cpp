@@ -264,9 +264,7 @@ void MeasurementCycle::onFastReadyTimer() {
 }
 
 void MeasurementCycle::FinishPass() {
-    const QDateTime now = m_c.clock.now();
-    m_c.state.StampTime = now.time();
-    m_c.state.StampDate = now.date();
+    m_c.services.setStamp(m_c.clock.now());
     UpdateDeviceHumidity(m_c);
     UpdateObjectValues(m_c);
     if (m_c.options.ShowGraphT && (!m_graphChangesOnly || m_c.state.PassChanged))

@@ -60,8 +60,7 @@ void TestCycle::sequentialPass() {
                                               LampColour::Blank, LampColour::Green, LampColour::Blank}));
     QCOMPARE(f.view.graphPoints, 1);
     QCOMPARE(f.services.dataLog, QStringList{QString()});
-    QCOMPARE(f.state.StampTime, QTime(12, 0, 2, 250));
-    QCOMPARE(f.state.StampDate, QDate(2024, 3, 1));
+    QCOMPARE(f.services.stamp, QDateTime(QDate(2024, 3, 1), QTime(12, 0, 2, 250)));
     QVERIFY(f.services.events.isEmpty());
     // Each device: select, Recall E2, select, pull-up armed, Convert T; then line test, select, Read Scratchpad.
     QCOMPARE(f.driver.touched.mid(0, 14),
@@ -99,7 +98,7 @@ void TestCycle::fastPass() {
     QCOMPARE(f.driver.touched.count(0xBE), 2);
     QCOMPARE(f.driver.calls.last(), QStringLiteral("TMOneWireLevel 1 0 0"));
     QCOMPARE(f.view.lamps, (QList<LampColour>{LampColour::Green, LampColour::Blank, LampColour::Blank}));
-    QCOMPARE(f.state.StampTime, QTime(12, 0, 0, 750));
+    QCOMPARE(f.services.stamp.time(), QTime(12, 0, 0, 750));
 }
 
 void TestCycle::readingCodes_data() {

@@ -24,10 +24,12 @@ public:
         readErrorOn = false;
         calls.append(QStringLiteral("ClearReadError"));
     }
+    void setStamp(const QDateTime& moment) override { stamp = moment; }
     void WriteLastValue(int device, float value) override { lastValues.append({device, value}); }
     void WriteDataLog(const QString& event) override { dataLog.append(event); }
     void UpdateLog(const QString& text) override { events.append(text); }
 
+    QDateTime stamp;
     bool readErrorOn = false;
     int active = 0;
     QStringList calls;
