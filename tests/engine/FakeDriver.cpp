@@ -148,7 +148,7 @@ std::int16_t FakeDriver::TMTouchByte(std::int32_t session, std::int16_t byte) {
         return s.parasite ? 0 : byte;
     case Mode::Converting: {
         // Read slots show 0 while any selected device still converts.
-        const std::int64_t t = m_clock.elapsedMs();
+        const std::int64_t t = static_cast<std::int64_t>(m_clock.tickCountMs());
         const bool busy =
             std::any_of(selected.begin(), selected.end(), [t](Sensor* x) { return x->conversionEndMs > t; });
         return busy ? 0 : byte;
@@ -159,7 +159,7 @@ std::int16_t FakeDriver::TMTouchByte(std::int32_t session, std::int16_t byte) {
     case Mode::Command:
         break;
     }
-    const std::int64_t now = m_clock.elapsedMs();
+    const std::int64_t now = static_cast<std::int64_t>(m_clock.tickCountMs());
     switch (byte) {
     case 0xB8:
         for (Sensor* x : selected) {

@@ -29,7 +29,7 @@ public:
         int copies = 0;
     };
 
-    explicit FakeDriver(ManualClock& clock)
+    explicit FakeDriver(EngineClock& clock)
         : m_clock(clock) {}
 
     // Adds a thermometer with a valid ROM (CRC included); returns its index in sensors.
@@ -62,7 +62,7 @@ private:
     bool sessionOk(std::int32_t session) const { return session > 0; }
     std::vector<Sensor*> selectedSensors();
 
-    ManualClock& m_clock;
+    EngineClock& m_clock;
     std::int32_t m_session = 0;
     RomBuffer m_rom{};
     int m_selected = -1; // sensor index, -2 all (Skip ROM)
