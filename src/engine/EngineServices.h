@@ -18,7 +18,7 @@ public:
     // The read-error alarm and the count of active threshold alarms that decides when it may be cleared.
     virtual bool readErrorAlarmOn() const = 0;
     virtual int activeAlarms() const = 0;
-    virtual void raiseReadErrorAlarm() = 0;
+    virtual void raiseReadErrorAlarm(int device) = 0;
     virtual void clearReadErrorAlarm() = 0;
 
     // StampTime and StampDate of the logs, set when a pass ends.

@@ -72,6 +72,6 @@ DeliveryOutcome DeliverReading(EngineContext& c, float value) {
     if (trayShowsDevice(c.options, index))
         c.view.modifyTray();
     if (!c.services.readErrorAlarmOn())
-        c.services.raiseReadErrorAlarm();
+        c.services.raiseReadErrorAlarm(index);
     return DeliveryOutcome::Done;
 }

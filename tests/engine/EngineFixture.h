@@ -6,7 +6,7 @@
 #include "ManualClock.h"
 #include "Options.h"
 #include "RecordingEngineServices.h"
-#include "RecordingEngineView.h"
+#include "RecordingView.h"
 #include "RecordingMessages.h"
 #include "Tables.h"
 
@@ -53,7 +53,7 @@ struct EngineFixture {
     Options options;
     EngineState state;
     HumidityTable humidity;
-    RecordingEngineView view;
+    RecordingView view;
     RecordingEngineServices services;
     RecordingMessages messages;
     ManualClock clock;

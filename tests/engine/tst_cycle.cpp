@@ -52,10 +52,10 @@ void TestCycle::sequentialPass() {
     QCOMPARE(f.devices[std::size_t(b)].Temperature, -3.5f);
     QCOMPARE(f.devices[std::size_t(d)].Temperature, 0.125f);
     QCOMPARE(f.devices[std::size_t(c)].Temperature, -500.0f);
-    QCOMPARE(f.view.cell(a, 5), QStringLiteral("21.50"));
-    QCOMPARE(f.view.cell(b, 5), QStringLiteral("-3.50"));
-    QCOMPARE(f.view.cell(c, 5), Off);
-    QCOMPARE(f.view.cell(d, 5), QStringLiteral("0.13"));
+    QCOMPARE(f.view.cellText(a, 5), QStringLiteral("21.50"));
+    QCOMPARE(f.view.cellText(b, 5), QStringLiteral("-3.50"));
+    QCOMPARE(f.view.cellText(c, 5), Off);
+    QCOMPARE(f.view.cellText(d, 5), QStringLiteral("0.13"));
     QCOMPARE(f.view.lamps, (QList<LampColour>{LampColour::Green, LampColour::Blank, LampColour::Green,
                                               LampColour::Blank, LampColour::Green, LampColour::Blank}));
     QCOMPARE(f.view.graphPoints, 1);
@@ -93,7 +93,7 @@ void TestCycle::fastPass() {
     QCOMPARE(f.passes, 1);
     QCOMPARE(f.devices[std::size_t(a)].Temperature, 18.0f);
     QCOMPARE(f.devices[std::size_t(c)].Temperature, 5.0f);
-    QCOMPARE(f.view.cell(b, 5), Off);
+    QCOMPARE(f.view.cellText(b, 5), Off);
     QCOMPARE(f.driver.touched.count(0x44), 1);
     QCOMPARE(f.driver.touched.count(0xBE), 2);
     QCOMPARE(f.driver.calls.last(), QStringLiteral("TMOneWireLevel 1 0 0"));
@@ -134,9 +134,9 @@ void TestCycle::readingCodes() {
     QCOMPARE(f.passes, 1);
     QCOMPARE(f.devices[std::size_t(good)].Temperature, 22.0f);
     QCOMPARE(f.devices[std::size_t(bad)].Temperature, code);
-    QCOMPARE(f.view.cell(bad, 5), text);
+    QCOMPARE(f.view.cellText(bad, 5), text);
     QCOMPARE(f.view.lamps.last(), LampColour::Red);
-    QVERIFY(f.services.calls.contains(QStringLiteral("RaiseReadError")));
+    QVERIFY(f.services.calls.contains(QStringLiteral("RaiseReadError %1").arg(bad)));
     // Only a failed selection is a bus error for the event list.
     QCOMPARE(f.services.events, code == -503.0f && !fast ? QStringList{BusError} : QStringList{});
     // Repaired, the device reads again.
@@ -166,7 +166,7 @@ void TestCycle::busErrorLoggedOnceUntilSuccess() {
     QCOMPARE(f.services.events, QStringList{BusError});
     QCOMPARE(f.devices[std::size_t(a)].Temperature, -503.0f);
     QCOMPARE(f.devices[std::size_t(b)].Temperature, -503.0f);
-    QCOMPARE(f.view.cell(b, 5), QStringLiteral("Error Init"));
+    QCOMPARE(f.view.cellText(b, 5), QStringLiteral("Error Init"));
     QCOMPARE(f.view.lamps.last(), LampColour::Red);
     // A success clears the flag: the next failure is logged again.
     f.driver.noPresence = false;
@@ -242,7 +242,7 @@ void TestCycle::unchangedPassWritesNothing() {
     QVERIFY(!f.state.PassChanged);
     QCOMPARE(f.services.dataLog.size(), 1);
     QCOMPARE(f.view.graphPoints, 1);
-    QCOMPARE(f.view.cell(a, 5), QStringLiteral("22.0000"));
+    QCOMPARE(f.view.cellText(a, 5), QStringLiteral("22.0000"));
     // Only the end-of-pass columns are rewritten, never the unchanged value.
     QCOMPARE(f.view.cellWrites - writes, 3);
     // With every pass logged and charted, the unchanged pass still gets its line and point.
@@ -340,8 +340,8 @@ void TestCycle::noEnabledDevice() {
     f.open();
     f.cycle.startMonitoring();
     QCOMPARE(f.passes, 1);
-    QCOMPARE(f.view.cell(a, 5), Off);
-    QCOMPARE(f.view.cell(b, 5), Off);
+    QCOMPARE(f.view.cellText(a, 5), Off);
+    QCOMPARE(f.view.cellText(b, 5), Off);
     QVERIFY(f.driver.touched.isEmpty());
 
     CycleFixture g;
@@ -351,10 +351,10 @@ void TestCycle::noEnabledDevice() {
     g.open();
     g.cycle.startMonitoring();
     QCOMPARE(g.driver.touched, (QList<std::int16_t>{0xCC, 0x44}));
-    QCOMPARE(g.view.cell(c, 5), QStringLiteral("<unset>"));
+    QVERIFY(!g.view.hasCellText(c, 5));
     g.clock.advance(750);
     QCOMPARE(g.passes, 1);
-    QCOMPARE(g.view.cell(c, 5), Off);
+    QCOMPARE(g.view.cellText(c, 5), Off);
 }
 
 static TestRegistry::Register<TestCycle> registration;

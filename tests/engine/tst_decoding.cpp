@@ -106,13 +106,13 @@ void TestDecoding::deliverMeasurement() {
     QCOMPARE(DeliverReading(f.context, 21.125f), DeliveryOutcome::Done);
     QVERIFY(f.state.PassChanged);
     QCOMPARE(f.devices[1].Temperature, 21.125f);
-    QCOMPARE(f.view.cell(1, 5), QStringLiteral("21.13"));
+    QCOMPARE(f.view.cellText(1, 5), QStringLiteral("21.13"));
     QCOMPARE(f.view.trayUpdates, 0);
     QVERIFY(f.services.lastValues.isEmpty());
 
     f.state.CurrentDevice = b;
     DeliverReading(f.context, -3.4375f);
-    QCOMPARE(f.view.cell(2, 5), QStringLiteral("-3.44"));
+    QCOMPARE(f.view.cellText(2, 5), QStringLiteral("-3.44"));
     QCOMPARE(f.services.lastValues, (QList<QPair<int, float>>{{b, -3.44f}}));
     QCOMPARE(f.view.trayUpdates, 1);
     QCOMPARE(f.services.calls, (QStringList{QStringLiteral("DeviceTemp 1"), QStringLiteral("DeviceTemp 2")}));
@@ -157,9 +157,9 @@ void TestDecoding::deliverCodes() {
     f.state.CurrentDevice = a;
     DeliverReading(f.context, code);
     QCOMPARE(f.devices[1].Temperature, code);
-    QCOMPARE(f.view.cell(1, 5), text);
+    QCOMPARE(f.view.cellText(1, 5), text);
     QVERIFY(f.state.PassChanged);
-    QCOMPARE(f.services.calls, QStringList{QStringLiteral("RaiseReadError")});
+    QCOMPARE(f.services.calls, QStringList{QStringLiteral("RaiseReadError %1").arg(a)});
     QVERIFY(f.services.lastValues.isEmpty());
     // Already raised: a different code does not raise it again.
     f.services.calls.clear();

@@ -175,8 +175,8 @@ void TestHumidity::deviceHumidityCells() {
     f.dev(f.wet).Temperature = 15.0f;
     UpdateDeviceHumidity(f.context);
     QCOMPARE(f.dev(f.wet).Humidity, 60.3f);
-    QCOMPARE(f.view.cell(f.wet, 8), QStringLiteral("60.3"));
-    QCOMPARE(f.view.cell(f.dry, 8), QString());
+    QCOMPARE(f.view.cellText(f.wet, 8), QStringLiteral("60.3"));
+    QCOMPARE(f.view.cellText(f.dry, 8), QString());
     QCOMPARE(f.services.calls, QStringList{QStringLiteral("DeviceHum 2")});
     QCOMPARE(f.view.redraw, (QList<bool>{false, true}));
 
@@ -189,19 +189,19 @@ void TestHumidity::deviceHumidityCells() {
     f.dev(f.dry).Temperature = -503.0f;
     UpdateDeviceHumidity(f.context);
     QCOMPARE(f.dev(f.wet).Humidity, -500.0f);
-    QCOMPARE(f.view.cell(f.wet, 8), QStringLiteral("Error"));
+    QCOMPARE(f.view.cellText(f.wet, 8), QStringLiteral("Error"));
 
     // Out of 0..100 %: -502, shown as "Error" as well.
     f.dev(f.dry).Temperature = 14.0f;
     UpdateDeviceHumidity(f.context);
     QCOMPARE(f.dev(f.wet).Humidity, -502.0f);
-    QCOMPARE(f.view.cell(f.wet, 8), QStringLiteral("Error"));
+    QCOMPARE(f.view.cellText(f.wet, 8), QStringLiteral("Error"));
 
     // No partner: "No Pair" and the value stays.
     f.dev(f.wet).PairDevice = 0;
     f.services.calls.clear();
     UpdateDeviceHumidity(f.context);
-    QCOMPARE(f.view.cell(f.wet, 8), QStringLiteral("No Pair"));
+    QCOMPARE(f.view.cellText(f.wet, 8), QStringLiteral("No Pair"));
     QCOMPARE(f.dev(f.wet).Humidity, -502.0f);
     QVERIFY(f.services.calls.isEmpty());
 }
@@ -237,7 +237,7 @@ void TestHumidity::objectTemperature() {
     f.options.setRoundTo(2);
     UpdateObjectValues(f.context);
     QCOMPARE(o.Temperature, 20.75f);
-    QCOMPARE(f.view.cell(row, 5), QStringLiteral("20.75"));
+    QCOMPARE(f.view.cellText(row, 5), QStringLiteral("20.75"));
     QVERIFY(f.services.calls.contains(QStringLiteral("ObjectTemp 2")));
 
     // A device holding a code and a disabled one are skipped.
@@ -247,25 +247,25 @@ void TestHumidity::objectTemperature() {
     f.dev(f.dry).Enabled = false;
     UpdateObjectValues(f.context);
     QCOMPARE(o.Temperature, -500.0f);
-    QCOMPARE(f.view.cell(row, 5), QString());
+    QCOMPARE(f.view.cellText(row, 5), QString());
 
     // One device as the source: its plain float text, not the number format.
     f.dev(f.dry).Temperature = 20.0625f;
     o.TempSource = static_cast<std::int16_t>(f.dry);
     UpdateObjectValues(f.context);
     QCOMPARE(o.Temperature, 20.0625f);
-    QCOMPARE(f.view.cell(row, 5), QStringLiteral("20.0625"));
+    QCOMPARE(f.view.cellText(row, 5), QStringLiteral("20.0625"));
     f.dev(f.dry).Temperature = -503.0f;
     UpdateObjectValues(f.context);
     QCOMPARE(o.Temperature, -503.0f);
-    QCOMPARE(f.view.cell(row, 5), QString());
+    QCOMPARE(f.view.cellText(row, 5), QString());
 
     // Not shown.
     o.TempSource = -1;
     f.services.calls.clear();
     UpdateObjectValues(f.context);
     QCOMPARE(o.Temperature, -500.0f);
-    QCOMPARE(f.view.cell(row, 5), QString());
+    QCOMPARE(f.view.cellText(row, 5), QString());
     QCOMPARE(f.services.calls, QStringList{QStringLiteral("ObjectTemp 2")});
 }
 
@@ -279,20 +279,20 @@ void TestHumidity::objectHumidity() {
     f.dev(f.dry).Humidity = 10.0f; // not wet: not in the humidity average
     UpdateObjectValues(f.context);
     QCOMPARE(o.Humidity, 60.3f);
-    QCOMPARE(f.view.cell(row, 8), QStringLiteral("60.3"));
+    QCOMPARE(f.view.cellText(row, 8), QStringLiteral("60.3"));
     QVERIFY(f.services.calls.contains(QStringLiteral("ObjectHum 2")));
     o.HumSource = static_cast<std::int16_t>(f.wet);
     f.dev(f.wet).Humidity = 55.0f;
     UpdateObjectValues(f.context);
-    QCOMPARE(f.view.cell(row, 8), QStringLiteral("55.0"));
+    QCOMPARE(f.view.cellText(row, 8), QStringLiteral("55.0"));
     f.dev(f.wet).Humidity = -502.0f;
     UpdateObjectValues(f.context);
     QCOMPARE(o.Humidity, -502.0f);
-    QCOMPARE(f.view.cell(row, 8), QString());
+    QCOMPARE(f.view.cellText(row, 8), QString());
     o.HumSource = 0;
     UpdateObjectValues(f.context);
     QCOMPARE(o.Humidity, -500.0f);
-    QCOMPARE(f.view.cell(row, 8), QString());
+    QCOMPARE(f.view.cellText(row, 8), QString());
 }
 
 void TestHumidity::objectWithoutDevicesKeepsValues() {
@@ -306,8 +306,8 @@ void TestHumidity::objectWithoutDevicesKeepsValues() {
     UpdateObjectValues(f.context);
     QCOMPARE(obj.Temperature, 12.5f);
     QCOMPARE(obj.Humidity, 40.0f);
-    QCOMPARE(f.view.cell(obj.GridRow, 5), QString());
-    QCOMPARE(f.view.cell(obj.GridRow, 8), QString());
+    QCOMPARE(f.view.cellText(obj.GridRow, 5), QString());
+    QCOMPARE(f.view.cellText(obj.GridRow, 8), QString());
     QVERIFY(f.services.calls.isEmpty());
 }
 

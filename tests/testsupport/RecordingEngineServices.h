@@ -16,9 +16,9 @@ public:
     void CheckObjectHumAlarm(int object) override { calls.append(QStringLiteral("ObjectHum %1").arg(object)); }
     bool readErrorAlarmOn() const override { return readErrorOn; }
     int activeAlarms() const override { return active; }
-    void raiseReadErrorAlarm() override {
+    void raiseReadErrorAlarm(int device) override {
         readErrorOn = true;
-        calls.append(QStringLiteral("RaiseReadError"));
+        calls.append(QStringLiteral("RaiseReadError %1").arg(device));
     }
     void clearReadErrorAlarm() override {
         readErrorOn = false;

@@ -1,0 +1,226 @@
+#include "ThresholdAlarms.h"
+
+#include "EngineLog.h"
+#include "EngineView.h"
+#include "NumberFormat.h"
+#include "Options.h"
+#include "ReadingCode.h"
+#include "alarms/LptOutputs.h"
+#include "alarms/RunProgram.h"
+#include "system/SoundPlayer.h"
+
+#include <array>
+
+namespace {
+
+constexpr int BalloonTimeoutMs = 60000;
+constexpr std::size_t Above = 0;
+constexpr std::size_t Below = 1;
+
+using Path = FixedText<255>;
+
+// What one kind of alarm reads from its record type.
+template <typename Record>
+struct Rule {
+    float Record::*value;
+    float Record::*min;
+    float Record::*max;
+    bool Record::*alarmOn;
+    std::array<Path Record::*, 2> sound; // above, below
+    int column;
+    std::int32_t normalBackground;
+    const char16_t* subject;
+};
+
+// What a device alarm starts and switches: the programs and the output elements of each side.
+struct DeviceOutputs {
+    std::array<Path DeviceRecord::*, 2> program; // above, below
+    std::int32_t DeviceRecord::*port;
+    std::array<std::size_t, 2> element; // of LptChannel, LptAction, LptNormal
+};
+
+using D = DeviceRecord;
+using O = ObjectRecord;
+
+const Rule<D> kDeviceTemp{&D::Temperature,
+                          &D::TempMin,
+                          &D::TempMax,
+                          &D::TempAlarmOn,
+                          {&D::WavPathTempMax, &D::WavPathTempMin},
+                          TableColumn::Value,
+                          EngineColour::White,
+                          u"Температура датчика '"};
+const DeviceOutputs kDeviceTempOutputs{{&D::ProgPathTempMax, &D::ProgPathTempMin}, &D::LptPortTemp, {0, 1}};
+
+const Rule<D> kDeviceHum{&D::Humidity,
+                         &D::HumMin,
+                         &D::HumMax,
+                         &D::HumAlarmOn,
+                         {&D::WavPathHumMax, &D::WavPathHumMin},
+                         TableColumn::Humidity,
+                         EngineColour::White,
+                         u"Влажность датчика '"};
+const DeviceOutputs kDeviceHumOutputs{{&D::ProgPathHumMax, &D::ProgPathHumMin}, &D::LptPortHum, {2, 3}};
+
+const Rule<O> kObjectTemp{&O::Temperature,
+                          &O::TempMin,
+                          &O::TempMax,
+                          &O::TempAlarmOn,
+                          {&O::WavPathTempMax, &O::WavPathTempMin},
+                          TableColumn::Value,
+                          EngineColour::LightGrey,
+                          u"Температура объекта '"};
+
+const Rule<O> kObjectHum{&O::Humidity,
+                         &O::HumMin,
+                         &O::HumMax,
+                         &O::HumAlarmOn,
+                         {&O::WavPathHumMax, &O::WavPathHumMin},
+                         TableColumn::Humidity,
+                         EngineColour::LightGrey,
+                         u"Влажность объекта '"};
+
+template <typename Table>
+auto* recordAt(Table& table, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < table.size() ? &table[static_cast<std::size_t>(index)]
+                                                                        : nullptr;
+}
+
+} // namespace
+
+// One row of the table resolved against one record: everything the check reads and the flag it keeps.
+struct ThresholdAlarms::Check {
+    float value;
+    float min;
+    float max;
+    bool& alarmOn;
+    int row;
+    int column;
+    std::int32_t normalBackground;
+    QString subject;
+    QString name;
+    bool soundAlarm;
+    bool continuousSound;
+    std::array<QString, 2> sound;
+    // Devices only: objects start no programs and switch no outputs.
+    const DeviceRecord* device = nullptr;
+    std::array<QString, 2> program{};
+    std::int32_t port = 0;
+    std::array<std::size_t, 2> element{};
+
+    template <typename Record>
+    static Check make(Record& r, const Rule<Record>& rule) {
+        return Check{r.*rule.value,
+                     r.*rule.min,
+                     r.*rule.max,
+                     r.*rule.alarmOn,
+                     r.GridRow,
+                     rule.column,
+                     rule.normalBackground,
+                     QString::fromUtf16(rule.subject),
+                     r.Name.text(),
+                     r.SoundAlarm,
+                     r.ContinuousSound,
+                     {(r.*rule.sound[Above]).text(), (r.*rule.sound[Below]).text()}};
+    }
+
+    static Check make(DeviceRecord& d, const Rule<DeviceRecord>& rule, const DeviceOutputs& outputs) {
+        Check c = make(d, rule);
+        c.device = &d;
+        c.program = {(d.*outputs.program[Above]).text(), (d.*outputs.program[Below]).text()};
+        c.port = d.*outputs.port;
+        c.element = outputs.element;
+        return c;
+    }
+};
+
+ThresholdAlarms::ThresholdAlarms(DeviceTable& devices, ObjectTable& objects, const Options& options,
+                                 const AlarmServices& services, LptOutputs& lpt)
+    : m_devices(devices)
+    , m_objects(objects)
+    , m_options(options)
+    , m_services(services)
+    , m_lpt(lpt) {}
+
+void ThresholdAlarms::CheckDeviceTempAlarm(int device) {
+    if (DeviceRecord* d = recordAt(m_devices, device))
+        check(Check::make(*d, kDeviceTemp, kDeviceTempOutputs));
+}
+
+void ThresholdAlarms::CheckDeviceHumAlarm(int device) {
+    if (DeviceRecord* d = recordAt(m_devices, device))
+        check(Check::make(*d, kDeviceHum, kDeviceHumOutputs));
+}
+
+void ThresholdAlarms::CheckObjectTempAlarm(int object) {
+    if (ObjectRecord* o = recordAt(m_objects, object))
+        check(Check::make(*o, kObjectTemp));
+}
+
+void ThresholdAlarms::CheckObjectHumAlarm(int object) {
+    if (ObjectRecord* o = recordAt(m_objects, object))
+        check(Check::make(*o, kObjectHum));
+}
+
+void ThresholdAlarms::check(const Check& c) {
+    if (ReadingCode::isCode(c.value))
+        return;
+    EngineView& view = m_services.view;
+
+    if (c.value > c.max || c.value < c.min) {
+        const std::size_t side = c.value > c.max ? Above : Below;
+        if (c.device) {
+            const DeviceRecord& d = *c.device;
+            const std::size_t e = c.element[side];
+            if (m_lpt.LptAvailable() && d.LptControl && d.LptAction[e] != LptOutputs::NoAction)
+                m_lpt.SetLptBit(c.port, d.LptChannel[e], d.LptAction[e]);
+            if (d.RunPrograms)
+                RunProgram(m_services.launcher, c.program[side]);
+        }
+        // A jump to the other side keeps the running alarm: its balloon, colour and sound stay as they are.
+        if (c.alarmOn)
+            return;
+        ++m_ActiveAlarms;
+        view.setCellBackground(c.row, c.column, EngineColour::AlarmRed);
+        if (m_options.TrayIconEnabled && m_options.TrayIconBalloonTooltips) {
+            const QLocale& locale = m_services.locale;
+            const QString crlf = QStringLiteral("\r\n");
+            const QString text =
+                m_services.timeLine() + crlf + c.subject + c.name + QLatin1Char('\'') + crlf +
+                (side == Above ? QStringLiteral("поднялась выше установленного предела:")
+                               : QStringLiteral("опустилась ниже установленного предела:")) +
+                crlf + crlf + (side == Above ? QStringLiteral("Макс.:         ") : QStringLiteral("Мин.:         ")) +
+                QLatin1Char('\t') + Numbers::floatText(side == Above ? c.max : c.min, locale) + crlf +
+                QStringLiteral("Текущая: ") + QLatin1Char('\t') + Numbers::floatText(c.value, locale);
+            view.showBalloon(QStringLiteral("Внимание! "), text, BalloonIcon::Warning, BalloonTimeoutMs);
+        }
+        if (m_options.SndEnabled && c.soundAlarm) {
+            const QString sound = c.sound[side].trimmed();
+            if (c.continuousSound) {
+                m_services.sound.playLooping(sound);
+                view.setMuteEnabled(true);
+            } else {
+                m_services.sound.playOnce(sound);
+            }
+        }
+        c.alarmOn = true;
+        qCDebug(lcEngine) << "alarm raised:" << c.subject + c.name << c.value;
+        return;
+    }
+
+    if (c.device && m_lpt.LptAvailable() && c.device->LptControl) {
+        for (const std::size_t e : c.element)
+            m_lpt.SetLptBit(c.port, c.device->LptChannel[e], c.device->LptNormal[e]);
+    }
+    if (!c.alarmOn)
+        return;
+    --m_ActiveAlarms;
+    view.setCellBackground(c.row, c.column, c.normalBackground);
+    c.alarmOn = false;
+    qCDebug(lcEngine) << "alarm cleared:" << c.subject + c.name << c.value;
+    if (m_ActiveAlarms != 0)
+        return;
+    if (m_options.SndEnabled)
+        m_services.sound.stop();
+    view.setMuteEnabled(false);
+}
