@@ -19,15 +19,6 @@ TmexDriver::RomBuffer romOf(DeviceRecord& d) {
     return rom;
 }
 
-void selectRom(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
-    TmexDriver::RomBuffer copy = rom;
-    bus.driver.TMRom(bus.session, bus.state, copy);
-}
-
-bool access(BusAccess& bus) {
-    return bus.driver.TMAccess(bus.session, bus.state) == 1;
-}
-
 QString resolutionText(std::uint8_t configuration) {
     switch (configuration) {
     case 31:
@@ -104,18 +95,13 @@ void SensorConfig::ReadSensorConfig(int device, std::function<void(const Fields&
             r.present = bus.driver.TMTouchReset(bus.session) == 1;
             if (!r.present)
                 return r;
-            selectRom(bus, rom);
-            r.selected = access(bus);
-            if (!r.selected)
+            setRom(bus, rom);
+            r.selected = readScratchpad(bus, r.scratchpad);
+            if (!r.selected || r.scratchpad.crc() != 0)
                 return r;
-            r.scratchpad = readScratchpadBytes(bus);
-            if (r.scratchpad.crc() != 0)
-                return r;
-            r.reselected = access(bus);
-            if (!r.reselected)
-                return r;
-            bus.driver.TMTouchByte(bus.session, Command::ReadPowerSupply);
-            r.externalPower = bus.driver.TMTouchByte(bus.session, Command::ReadSlot) == 1;
+            std::vector<std::uint8_t> power{Command::ReadPowerSupply, Command::ReadSlot};
+            r.reselected = selectAndTouch(bus, power);
+            r.externalPower = r.reselected && power[1] == 1;
             return r;
         },
         [family, done = std::move(done)](ConfigRead& r) {
@@ -163,36 +149,34 @@ void SensorConfig::WriteSensorLimits(int device, std::function<void()> done) {
             if (bus.driver.TMTouchReset(bus.session) != 1)
                 return w;
             w.started = true;
-            selectRom(bus, rom);
-            access(bus);
-            std::uint8_t configuration = 0;
+            setRom(bus, rom);
+            std::vector<std::uint8_t> write{std::uint8_t(Command::WriteScratchpad), std::uint8_t(th & 0xFF),
+                                            std::uint8_t(tl & 0xFF)};
             if (keepsConfiguration) {
                 // Write Scratchpad takes a configuration byte after TL on this family: send back the one it has,
                 // so that writing the limits never changes the resolution. Unknown, nothing is written.
-                const ScratchpadRead before = readScratchpadBytes(bus);
-                if (before.crc() != 0 || isDeadScratchpad(before.bytes, before.crcByte)) {
+                ScratchpadRead before;
+                if (!readScratchpad(bus, before) || before.crc() != 0 ||
+                    isDeadScratchpad(before.bytes, before.crcByte)) {
                     ++w.failedChecks;
                     return w;
                 }
-                configuration = before.bytes[4];
-                access(bus);
+                write.push_back(before.bytes[4]);
             }
-            bus.driver.TMTouchByte(bus.session, Command::WriteScratchpad);
-            bus.driver.TMTouchByte(bus.session, static_cast<std::int16_t>(th & 0xFF));
-            bus.driver.TMTouchByte(bus.session, static_cast<std::int16_t>(tl & 0xFF));
-            if (keepsConfiguration)
-                bus.driver.TMTouchByte(bus.session, configuration);
-            access(bus);
-            const ScratchpadRead after = readScratchpadBytes(bus);
+            selectAndTouch(bus, write);
+            ScratchpadRead after;
+            readScratchpad(bus, after);
             if (after.crc() != 0 || after.bytes[2] != th || after.bytes[3] != tl) {
                 // Copying what was not written as asked would put it into the EEPROM for good.
                 ++w.failedChecks;
                 return w;
             }
-            access(bus);
-            bus.driver.TMTouchByte(bus.session, Command::CopyScratchpad);
+            // A parasite-powered thermometer needs the strong pull-up through the copy.
+            std::vector<std::uint8_t> copy{Command::CopyScratchpad};
+            selectAndTouch(bus, copy, true);
             bus.clock.sleepMs(50);
-            if (!access(bus))
+            endStrongPullup(bus);
+            if (bus.driver.TMAccess(bus.session, bus.state) != 1)
                 ++w.failedChecks;
             return w;
         },

@@ -13,55 +13,51 @@ std::uint8_t ScratchpadRead::crc() const {
     return running.value();
 }
 
-namespace {
-
-std::uint8_t touch(BusAccess& bus, std::int16_t byte) {
-    return static_cast<std::uint8_t>(bus.driver.TMTouchByte(bus.session, byte));
-}
-
-bool access(BusAccess& bus) {
-    return bus.driver.TMAccess(bus.session, bus.state) == 1;
-}
-
 void setRom(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
     TmexDriver::RomBuffer copy = rom;
     bus.driver.TMRom(bus.session, bus.state, copy);
 }
 
-} // namespace
-
-ScratchpadRead readScratchpadBytes(BusAccess& bus) {
-    ScratchpadRead r;
-    touch(bus, Command::ReadScratchpad);
-    for (std::uint8_t& b : r.bytes)
-        b = touch(bus, Command::ReadByte);
-    r.crcByte = touch(bus, Command::ReadByte);
-    return r;
+bool selectAndTouch(BusAccess& bus, std::vector<std::uint8_t>& bytes, bool strongPullupAfter) {
+    return bus.driver.TMBlock(bus.session, bus.state, TmexDriver::Select::Match, bytes, strongPullupAfter);
 }
+
+bool readScratchpad(BusAccess& bus, ScratchpadRead& read) {
+    // The command and nine read slots in one transaction: the adapter sends it at once.
+    std::vector<std::uint8_t> bytes(10, Command::ReadByte);
+    bytes[0] = Command::ReadScratchpad;
+    if (!selectAndTouch(bus, bytes))
+        return false;
+    std::copy(bytes.begin() + 1, bytes.begin() + 9, read.bytes.begin());
+    read.crcByte = bytes[9];
+    return true;
+}
+
+namespace {
+
+bool lineReleased(BusAccess& bus) {
+    return bus.driver.TMTouchByte(bus.session, Command::ReadSlot) == 1;
+}
+
+} // namespace
 
 ConversionStart startConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
     ConversionStart r;
     setRom(bus, rom);
-    r.selected = access(bus);
+    std::vector<std::uint8_t> recall{Command::RecallE2};
+    r.selected = selectAndTouch(bus, recall);
     if (!r.selected)
         return r;
-    touch(bus, Command::RecallE2);
-    r.reselected = access(bus);
-    if (!r.reselected)
-        return r;
-    bus.driver.TMOneWireLevel(bus.session, 1, 1, 2);
-    touch(bus, Command::ConvertT);
+    std::vector<std::uint8_t> convert{Command::ConvertT};
+    r.reselected = selectAndTouch(bus, convert, true);
     return r;
 }
 
 ConversionRead readConversion(BusAccess& bus) {
     ConversionRead r;
-    r.released = touch(bus, Command::ReadSlot) == 1;
-    if (r.released) {
-        r.selected = access(bus);
-        if (r.selected)
-            r.scratchpad = readScratchpadBytes(bus);
-    }
+    r.released = lineReleased(bus);
+    if (r.released)
+        r.selected = readScratchpad(bus, r.scratchpad);
     endStrongPullup(bus);
     return r;
 }
@@ -69,12 +65,9 @@ ConversionRead readConversion(BusAccess& bus) {
 ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
     ConversionRead r;
     setRom(bus, rom);
-    r.released = touch(bus, Command::ReadSlot) == 1;
-    if (r.released) {
-        r.selected = access(bus);
-        if (r.selected)
-            r.scratchpad = readScratchpadBytes(bus);
-    }
+    r.released = lineReleased(bus);
+    if (r.released)
+        r.selected = readScratchpad(bus, r.scratchpad);
     return r;
 }
 
@@ -83,12 +76,8 @@ void endStrongPullup(BusAccess& bus) {
 }
 
 bool startCommonConversion(BusAccess& bus) {
-    if (bus.driver.TMTouchReset(bus.session) != 1)
-        return false;
-    touch(bus, Command::SkipRom);
-    bus.driver.TMOneWireLevel(bus.session, 1, 1, 2);
-    touch(bus, Command::ConvertT);
-    return true;
+    std::vector<std::uint8_t> convert{Command::ConvertT};
+    return bus.driver.TMBlock(bus.session, bus.state, TmexDriver::Select::Skip, convert, true);
 }
 
 } // namespace ThermometerJobs

@@ -56,7 +56,10 @@ void endStrongPullup(BusAccess& bus);
 // Fast mode: reset, Skip ROM, strong pull-up after Convert T. False when the reset saw no presence.
 bool startCommonConversion(BusAccess& bus);
 
-// Selection already done: Read Scratchpad and nine bytes.
-ScratchpadRead readScratchpadBytes(BusAccess& bus);
+// Reset, Match ROM (the ROM last given to TMRom), Read Scratchpad and nine bytes; false when the selection failed.
+bool readScratchpad(BusAccess& bus, ScratchpadRead& read);
+// Reset, Match ROM and the bytes given, each touched in place; false when the selection failed.
+bool selectAndTouch(BusAccess& bus, std::vector<std::uint8_t>& bytes, bool strongPullupAfter = false);
+void setRom(BusAccess& bus, const TmexDriver::RomBuffer& rom);
 
 } // namespace ThermometerJobs

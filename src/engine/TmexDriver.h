@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The driver calls the engine makes, named and coded as the 1-Wire driver interface names them. The program
 // forwards them to the 1-Wire facade; tests may script them. Called on the bus thread only.
@@ -33,6 +34,14 @@ public:
     virtual std::int16_t TMFamilySearchSetup(std::int32_t session, std::int32_t state, std::int16_t family) = 0;
     // 1: another device found.
     virtual std::int16_t TMNext(std::int32_t session, std::int32_t state) = 0;
+
+    // A whole transaction: reset and selection (Match ROM with the ROM given to TMRom, or Skip ROM), then every
+    // byte touched in place (0xFF reads); with strongPullupAfter the strong pull-up starts right after the last
+    // byte. False, and nothing touched, when the selection found no presence. An adapter that can send it in one
+    // go overrides this; the default is the same sequence of the calls above.
+    enum class Select { Match, Skip };
+    virtual bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
+                         bool strongPullupAfter);
 };
 
 // Driver result codes the engine acts on.
