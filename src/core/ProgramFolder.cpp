@@ -38,6 +38,19 @@ QString filePath(const QString& folder, const QString& relative) {
     return QDir::toNativeSeparators(QDir(folder).filePath(relative));
 }
 
+QString findFile(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    const QString exact = dir.filePath(name);
+    if (QFileInfo::exists(exact))
+        return QDir::toNativeSeparators(exact);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir::toNativeSeparators(dir.filePath(entry));
+    }
+    return QDir::toNativeSeparators(exact);
+}
+
 QString defaultAlarmSound(const QString& folder) {
     return filePath(folder, QStringLiteral("Sounds/Alarm0.Wav"));
 }

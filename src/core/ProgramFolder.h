@@ -19,6 +19,9 @@ QString resolveForProcess(const QStringList& arguments);
 
 // A path inside the folder, written with the platform's separators.
 QString filePath(const QString& folder, const QString& relative);
+// The file of that name in the folder, its name compared without regard to case (a folder copied from Windows
+// may hold "DEVICES.DAT"); an exact match wins. When none exists, the path with the name as given.
+QString findFile(const QString& folder, const QString& name);
 QString defaultAlarmSound(const QString& folder);
 QString defaultReadErrorSound(const QString& folder);
 // "Logs" under the folder, ending with a separator.
