@@ -98,8 +98,14 @@ void MeasurementCycle::logBusErrorOnce() {
     m_c.state.BusErrorLogged = true;
 }
 
-void MeasurementCycle::deliver(float value) {
-    DeliverReading(m_c, value);
+DeliveryOutcome MeasurementCycle::deliver(float value) {
+    const int device = m_c.state.CurrentDevice;
+    const bool enabled =
+        device >= 1 && device <= Tables::lastIndex(m_c.devices) && m_c.devices[std::size_t(device)].Enabled;
+    const DeliveryOutcome outcome = DeliverReading(m_c, value);
+    if (enabled)
+        emit readingDelivered(device, value);
+    return outcome;
 }
 
 void MeasurementCycle::ReadNextDevice() {
@@ -175,7 +181,7 @@ void MeasurementCycle::onReadyTimer() {
             if (stale(pass))
                 return;
             const float value = valueOf(r, ReadingCode::Busy);
-            if (DeliverReading(m_c, value) == DeliveryOutcome::ReadAgain) {
+            if (deliver(value) == DeliveryOutcome::ReadAgain) {
                 // The power-on value: read the same device again a second later, the window free meanwhile.
                 m_readAgain->setInterval(ReadAgainDelayMs);
                 m_readAgain->setEnabled(true);

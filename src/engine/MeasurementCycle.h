@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineContext.h"
+#include "ReadingDelivery.h"
 #include "TmexDriver.h"
 
 #include <QObject>
@@ -47,6 +48,8 @@ public:
 signals:
     // A pass ended (FinishPass ran); the host may count passes.
     void passFinished();
+    // A reading (°C or a reading code) was handed to the delivery for a device, changed or not.
+    void readingDelivered(int device, float value);
 
 private:
     void onReadyTimer();
@@ -56,7 +59,7 @@ private:
     void selectionFailed();
     void logBusErrorOnce();
     float valueOf(const ThermometerJobs::ConversionRead& read, float notReleased);
-    void deliver(float value);
+    DeliveryOutcome deliver(float value);
     TmexDriver::RomBuffer romOf(int index);
     bool stale(std::uint64_t pass) const { return pass != m_pass; }
 
