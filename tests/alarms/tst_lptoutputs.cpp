@@ -1,5 +1,6 @@
 #include "AlarmFixture.h"
 #include "AlarmTests.h"
+#include "DeviceSettingsFile.h"
 #include "FakePortIo.h"
 #include "alarms/LptOutputs.h"
 
@@ -167,7 +168,7 @@ void LptOutputsTest::portFailureAtLoad() {
     QVERIFY(!lpt.LptAvailable());
     QCOMPARE(io.reads, reads);
     QCOMPARE(io.bytesWritten(888), broken ? QList<int>{} : QList<int>{0x00});
-    QCOMPARE(LptOutputs::missingLibraryMessage(),
+    QCOMPARE(DeviceSettingsFile::lptLibraryMessage(),
              QStringLiteral("Библиотека dlportio.dll повреждена или отсутствует. Функция управления устройствами "
                             "через LPT порт будет недоступна."));
 

@@ -113,8 +113,3 @@ bool LptOutputs::toggleLptBit(int entry, int channel) {
         return false;
     return writeBit(e, channel, !e.bits[static_cast<std::size_t>(channel)]);
 }
-
-QString LptOutputs::missingLibraryMessage() {
-    return QStringLiteral("Библиотека dlportio.dll повреждена или отсутствует. Функция управления устройствами "
-                          "через LPT порт будет недоступна.");
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LptRestingStates.h"
 #include "Tables.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ struct LptPortEntry {
 // The parallel-port output lines that devices drive. Each port is read once, when it is first used; every
 // later write builds on the remembered byte, so devices sharing a port keep each other's lines and a line
 // already in the requested state costs no write. Lives on the UI thread for the whole run.
-class LptOutputs {
+class LptOutputs : public LptRestingStates {
 public:
     static constexpr int ActionOff = 0;
     static constexpr int ActionOn = 1;
@@ -40,7 +41,7 @@ public:
     const std::vector<LptPortEntry>& LptPortCache() const { return m_LptPortCache; }
 
     // Back to the state before any load: one unused entry, outputs unavailable.
-    void resetCache();
+    void resetCache() override;
 
     // The cache entry of a port, created (and the port read) on first use. -1 when outputs are unavailable
     // or the port cannot be read; no entry is made then.
@@ -54,15 +55,13 @@ public:
     // The settings-file loader's last step: for every device with LptControl, in index order, outputs become
     // available and the device's temperature port (outputs 0, 1) and humidity port (outputs 2, 3) are set to
     // their LptNormal states. False when a port could not be reached: outputs are then unavailable, the
-    // remaining devices are skipped and the loader shows missingLibraryMessage() with the warning icon.
-    bool applyRestingStates(const DeviceTable& devices);
+    // remaining devices are skipped and the loader shows its warning.
+    bool applyRestingStates(const DeviceTable& devices) override;
 
     // The property page's manual switches, on a cache entry from FindLptPort(): the line's state, and a
     // toggle of it written to the port. The toggle does nothing while outputs are unavailable.
     bool bitState(int entry, int channel) const;
     bool toggleLptBit(int entry, int channel);
-
-    static QString missingLibraryMessage();
 
 private:
     bool writeBit(LptPortEntry& entry, int channel, bool on);
