@@ -1,0 +1,23 @@
+#include "Crc8.h"
+
+namespace onewire {
+
+std::uint8_t crc8Update(std::uint8_t crc, std::uint8_t byte) {
+    for (int bit = 0; bit < 8; ++bit) {
+        const bool mix = ((crc ^ byte) & 0x01) != 0;
+        crc = static_cast<std::uint8_t>(crc >> 1);
+        byte = static_cast<std::uint8_t>(byte >> 1);
+        if (mix)
+            crc ^= 0x8C;
+    }
+    return crc;
+}
+
+std::uint8_t crc8(std::span<const std::uint8_t> bytes) {
+    std::uint8_t crc = 0;
+    for (std::uint8_t b : bytes)
+        crc = crc8Update(crc, b);
+    return crc;
+}
+
+} // namespace onewire

@@ -1,0 +1,375 @@
+#include "Ds2480bMaster.h"
+
+#include "Ds2480bCommands.h"
+#include "OneWireLog.h"
+
+namespace onewire {
+
+using namespace ds2480b;
+
+namespace {
+constexpr int BaudRate9600 = 9600;
+constexpr std::uint8_t MatchRom = 0x55;
+constexpr std::uint8_t SkipRom = 0xCC;
+
+Status resetStatus(std::uint8_t response) {
+    if ((response & ResetResponseMarkMask) != ResetResponseMarkMask)
+        return Status::ProtocolError;
+    switch (response & ResetResultMask) {
+    case ResetShort:
+        return Status::ShortCircuit;
+    case ResetNoPresence:
+        return Status::NoPresence;
+    default:
+        return Status::Done;
+    }
+}
+} // namespace
+
+// A string of commands and data for one write, with the number of answer bytes it will bring. It follows
+// the chip's mode so that mode switches and the 0xE3 escape go in only where needed.
+struct Ds2480bMaster::Packet {
+    QByteArray tx;
+    qsizetype rx = 0;
+    Mode mode;
+    qsizetype pulsePrefix = 0; // answer bytes of a pull-up termination at the start
+
+    explicit Packet(Mode start)
+        : mode(start) {}
+    void command(std::uint8_t byte, int answers = 1) {
+        if (mode == Mode::Data) {
+            tx.append(static_cast<char>(CommandMode));
+            mode = Mode::Command;
+        }
+        tx.append(static_cast<char>(byte));
+        rx += answers;
+    }
+    void data(const QByteArray& bytes) {
+        if (bytes.isEmpty())
+            return;
+        if (mode == Mode::Command) {
+            tx.append(static_cast<char>(DataMode));
+            mode = Mode::Data;
+        }
+        for (char c : bytes) {
+            tx.append(c);
+            if (static_cast<std::uint8_t>(c) == CommandMode)
+                tx.append(c);
+        }
+        rx += bytes.size();
+    }
+    // A byte as eight single-bit commands, the last one starting the strong pull-up.
+    void poweredByte(std::uint8_t byte) {
+        for (int i = 0; i < 8; ++i)
+            command(singleBit(((byte >> i) & 1) != 0, i == 7));
+    }
+};
+
+Ds2480bMaster::Ds2480bMaster(std::unique_ptr<SerialPort> port)
+    : Ds2480bMaster(std::move(port), Timing()) {}
+
+Ds2480bMaster::Ds2480bMaster(std::unique_ptr<SerialPort> port, Timing timing)
+    : m_port(std::move(port))
+    , m_timing(timing) {}
+
+Ds2480bMaster::~Ds2480bMaster() {
+    close();
+}
+
+QString Ds2480bMaster::description() const {
+    return QStringLiteral("DS9097U (DS2480B) on %1").arg(m_port->name());
+}
+
+Status Ds2480bMaster::open() {
+    const Status st = m_port->open(BaudRate9600);
+    m_open = st == Status::Done;
+    m_ready = false;
+    return st;
+}
+
+Status Ds2480bMaster::setup() {
+    if (!m_open)
+        return Status::NotOpen;
+    return detect();
+}
+
+void Ds2480bMaster::close() {
+    if (m_open && m_pulseActive)
+        endStrongPullup();
+    m_port->close();
+    m_open = false;
+    m_ready = false;
+}
+
+Status Ds2480bMaster::fail(Status status) {
+    m_ready = false;
+    m_pulseActive = false;
+    return status;
+}
+
+Status Ds2480bMaster::ensureReady() {
+    if (!m_open)
+        return Status::NotOpen;
+    return m_ready ? Status::Done : detect();
+}
+
+Status Ds2480bMaster::detect() {
+    Status st = Status::Timeout;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_ready = false;
+        m_pulseActive = false;
+        if (m_port->setBaudRate(BaudRate9600) != Status::Done)
+            return fail(Status::IoError);
+        // A break makes the chip run its master reset; it then wants a reset command at 9600 baud to
+        // calibrate its timing, which gives no answer (one is dropped if the chip was already running).
+        m_port->sendBreak(m_timing.breakMs);
+        m_port->discardInput();
+        if (m_port->write(QByteArray(1, static_cast<char>(Reset)), m_timing.baseTimeoutMs) != Status::Done)
+            return fail(Status::IoError);
+        QByteArray dropped;
+        m_port->read(64, m_timing.settleMs, &dropped);
+        m_mode = Mode::Command;
+
+        // 0xE3 first: a no-op in command mode, the way out of data mode otherwise. Then slew rate 1.37 V/µs,
+        // write-1 low time 10 µs, sample offset 8 µs, read the baud rate, one bit, strong pull-up infinite.
+        Packet p(Mode::Command);
+        p.command(CommandMode, 0);
+        p.command(configWrite(PulldownSlewRate, 3));
+        p.command(configWrite(Write1LowTime, 2));
+        p.command(configWrite(SampleOffset, 5));
+        p.command(configRead(BaudRate));
+        p.command(singleBit(true));
+        p.command(configWrite(StrongPullupDuration, SpudInfinite));
+        QByteArray r;
+        st = exchange(p, &r);
+        if (st == Status::Done) {
+            const auto u = [&](int i) { return static_cast<std::uint8_t>(r[i]); };
+            const bool ok = u(0) == (configWrite(PulldownSlewRate, 3) & 0xFE) &&
+                            u(1) == (configWrite(Write1LowTime, 2) & 0xFE) &&
+                            u(2) == (configWrite(SampleOffset, 5) & 0xFE) && (u(3) & 0xF1) == 0x00 &&
+                            ((u(3) >> 1) & 0x03) == 0 && (u(4) & 0xFC) == (singleBit(true) & 0xFC) &&
+                            u(5) == (configWrite(StrongPullupDuration, SpudInfinite) & 0xFE);
+            if (ok) {
+                m_ready = true;
+                qCDebug(lcOneWireDs2480b) << "DS2480B detected on" << m_port->name();
+                return Status::Done;
+            }
+            qCDebug(lcOneWireDs2480b) << "detection answer not a DS2480B's:" << r.toHex(' ');
+            st = Status::ProtocolError;
+        }
+    }
+    qCDebug(lcOneWireDs2480b) << "no DS2480B answers on" << m_port->name() << ":" << statusText(st);
+    return fail(st);
+}
+
+Ds2480bMaster::Packet Ds2480bMaster::beginPacket() const {
+    Packet p(m_mode);
+    if (m_pulseActive) {
+        p.command(PulseTermination); // answered by the pulse's response byte
+        p.pulsePrefix = 1;
+    }
+    return p;
+}
+
+Status Ds2480bMaster::exchange(const Packet& packet, QByteArray* response) {
+    response->clear();
+    m_port->discardInput();
+    const int total = static_cast<int>(packet.tx.size() + packet.rx);
+    Status st = m_port->write(packet.tx, m_timing.baseTimeoutMs + m_timing.perByteTimeoutMs * total);
+    if (st != Status::Done) {
+        qCDebug(lcOneWireDs2480b) << "write failed:" << statusText(st);
+        return fail(st == Status::Timeout ? Status::Timeout : Status::IoError);
+    }
+    if (packet.rx > 0) {
+        st = m_port->read(packet.rx, m_timing.baseTimeoutMs + m_timing.perByteTimeoutMs * total, response);
+        qCDebug(lcOneWireDs2480b) << packet.tx.toHex(' ') << "->" << response->toHex(' ');
+        if (st != Status::Done) {
+            qCDebug(lcOneWireDs2480b) << "expected" << packet.rx << "bytes, got" << response->size();
+            return fail(st == Status::Timeout ? Status::Timeout : Status::IoError);
+        }
+    } else {
+        qCDebug(lcOneWireDs2480b) << packet.tx.toHex(' ');
+    }
+    m_mode = packet.mode;
+    m_pulseActive = false;
+    return Status::Done;
+}
+
+Status Ds2480bMaster::reset() {
+    if (const Status st = ensureReady(); st != Status::Done)
+        return st;
+    Packet p = beginPacket();
+    p.command(Reset);
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return st;
+    const Status st = resetStatus(static_cast<std::uint8_t>(r[p.pulsePrefix]));
+    return st == Status::ProtocolError ? fail(st) : st;
+}
+
+BitResult Ds2480bMaster::touchBit(bool bit) {
+    if (const Status st = ensureReady(); st != Status::Done)
+        return {st, false};
+    Packet p = beginPacket();
+    const std::uint8_t command = singleBit(bit);
+    p.command(command);
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return {st, false};
+    const auto answer = static_cast<std::uint8_t>(r[p.pulsePrefix]);
+    if ((answer & 0xFC) != (command & 0xFC))
+        return {fail(Status::ProtocolError), false};
+    return {Status::Done, (answer & 0x03) == 0x03};
+}
+
+ByteResult Ds2480bMaster::touchByte(std::uint8_t byte) {
+    QByteArray bytes(1, static_cast<char>(byte));
+    const Status st = touchBlock(bytes);
+    return {st, st == Status::Done ? static_cast<std::uint8_t>(bytes[0]) : std::uint8_t(0)};
+}
+
+Status Ds2480bMaster::touchBlock(QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return Status::Done;
+    if (const Status st = ensureReady(); st != Status::Done)
+        return st;
+    Packet p = beginPacket();
+    p.data(bytes);
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return st;
+    bytes = r.mid(p.pulsePrefix);
+    return Status::Done;
+}
+
+SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, std::uint8_t command) {
+    SearchPassResult pass;
+    if (pass.status = ensureReady(); pass.status != Status::Done)
+        return pass;
+    QByteArray steps(16, '\0');
+    for (int i = 0; i < 64; ++i) {
+        if (directions[i])
+            steps[i / 4] = static_cast<char>(steps[i / 4] | (1 << (2 * (i % 4) + 1)));
+    }
+    Packet p = beginPacket();
+    p.command(Reset);
+    p.data(QByteArray(1, static_cast<char>(command)));
+    p.command(SearchOn, 0);
+    p.data(steps);
+    p.command(SearchOff, 0);
+    QByteArray r;
+    if (pass.status = exchange(p, &r); pass.status != Status::Done)
+        return pass;
+    const qsizetype at = p.pulsePrefix;
+    pass.status = resetStatus(static_cast<std::uint8_t>(r[at]));
+    if (pass.status == Status::ProtocolError) {
+        fail(pass.status);
+        return pass;
+    }
+    if (pass.status != Status::Done)
+        return pass;
+    if (static_cast<std::uint8_t>(r[at + 1]) != command) {
+        pass.status = fail(Status::ProtocolError);
+        return pass;
+    }
+    bool allOnes = true;
+    for (int i = 0; i < 64; ++i) {
+        const int pair = (static_cast<std::uint8_t>(r[at + 2 + i / 4]) >> (2 * (i % 4))) & 0x03;
+        pass.rom.setBit(i, (pair & 0x02) != 0);
+        pass.discrepancies.set(i, (pair & 0x01) != 0);
+        allOnes = allOnes && (pair & 0x02) != 0;
+    }
+    if (allOnes)
+        pass.status = Status::NoPresence; // nobody took part in the search
+    return pass;
+}
+
+TransactionResult Ds2480bMaster::transaction(const Transaction& t) {
+    if (t.strongPullupAfter && t.data.isEmpty())
+        return {Status::InvalidArgument, {}};
+    if (const Status st = ensureReady(); st != Status::Done)
+        return {st, {}};
+    Packet p = beginPacket();
+    QByteArray select;
+    if (t.select != Select::None) {
+        p.command(Reset);
+        if (t.select == Select::Match) {
+            select.append(static_cast<char>(MatchRom));
+            for (std::uint8_t b : t.rom.bytes())
+                select.append(static_cast<char>(b));
+        } else {
+            select.append(static_cast<char>(SkipRom));
+        }
+        p.data(select);
+    }
+    const QByteArray head = t.strongPullupAfter ? t.data.left(t.data.size() - 1) : t.data;
+    p.data(head);
+    if (t.strongPullupAfter)
+        p.poweredByte(static_cast<std::uint8_t>(t.data.back()));
+    if (p.tx.isEmpty())
+        return {Status::Done, {}};
+
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return {st, {}};
+    qsizetype at = p.pulsePrefix;
+    if (t.select != Select::None) {
+        const Status presence = resetStatus(static_cast<std::uint8_t>(r[at]));
+        if (presence == Status::ProtocolError)
+            return {fail(presence), {}};
+        if (presence != Status::Done)
+            return {presence, {}};
+        ++at;
+        if (r.mid(at, select.size()) != select) {
+            qCDebug(lcOneWireDs2480b) << "selection echo differs:" << r.mid(at, select.size()).toHex(' ');
+            return {fail(Status::ProtocolError), {}};
+        }
+        at += select.size();
+    }
+    TransactionResult result{Status::Done, r.mid(at, head.size())};
+    at += head.size();
+    if (t.strongPullupAfter) {
+        std::uint8_t value = 0;
+        for (int i = 0; i < 8; ++i) {
+            const auto answer = static_cast<std::uint8_t>(r[at + i]);
+            if ((answer & 0xE0) != 0x80)
+                return {fail(Status::ProtocolError), {}};
+            if ((answer & 0x03) == 0x03)
+                value |= static_cast<std::uint8_t>(1u << i);
+        }
+        result.received.append(static_cast<char>(value));
+        m_pulseActive = true;
+    }
+    return result;
+}
+
+ByteResult Ds2480bMaster::touchByteStrongPullup(std::uint8_t byte) {
+    Transaction t;
+    t.select = Select::None;
+    t.data = QByteArray(1, static_cast<char>(byte));
+    t.strongPullupAfter = true;
+    const TransactionResult r = transaction(t);
+    return {r.status, r.status == Status::Done ? static_cast<std::uint8_t>(r.received[0]) : std::uint8_t(0)};
+}
+
+Status Ds2480bMaster::startStrongPullup() {
+    if (const Status st = ensureReady(); st != Status::Done)
+        return st;
+    Packet p = beginPacket();
+    p.command(StrongPullupPulse, 0); // with an infinite duration it answers when terminated
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return st;
+    m_pulseActive = true;
+    return Status::Done;
+}
+
+Status Ds2480bMaster::endStrongPullup() {
+    if (!m_pulseActive)
+        return Status::Done;
+    Packet p = beginPacket();
+    QByteArray r;
+    return exchange(p, &r);
+}
+
+} // namespace onewire

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "BusMaster.h"
+#include "serial/SerialPort.h"
+
+#include <memory>
+
+namespace onewire {
+
+// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. Every
+// operation is packed into one write and one read: a reset, Match ROM and a block of bytes go out as one
+// string of commands and data, and so does a whole search pass with the search accelerator. The strong
+// pull-up is a single-bit command with its pull-up flag and the pull-up duration set to infinite; it ends
+// with the termination command, which the next operation sends first.
+//
+// When the adapter answers late, too little or nonsense, the operation fails with Timeout or ProtocolError
+// and the next one starts with a fresh break and detection.
+class Ds2480bMaster : public BusMaster {
+public:
+    struct Timing {
+        int baseTimeoutMs = 100;  // allowance for USB-serial latency on each read
+        int perByteTimeoutMs = 3; // 1.04 ms per byte each way at 9600 baud, plus slack
+        int settleMs = 10;        // after the timing byte
+        int breakMs = 2;
+    };
+
+    explicit Ds2480bMaster(std::unique_ptr<SerialPort> port);
+    Ds2480bMaster(std::unique_ptr<SerialPort> port, Timing timing);
+    ~Ds2480bMaster() override;
+
+    QString description() const override;
+    Status open() override;
+    Status setup() override;
+    void close() override;
+    Status reset() override;
+    BitResult touchBit(bool bit) override;
+    ByteResult touchByte(std::uint8_t byte) override;
+    Status touchBlock(QByteArray& bytes) override;
+    SearchPassResult searchPass(const std::bitset<64>& directions, std::uint8_t command) override;
+    TransactionResult transaction(const Transaction& transaction) override;
+    bool hasStrongPullup() const override { return true; }
+    ByteResult touchByteStrongPullup(std::uint8_t byte) override;
+    Status startStrongPullup() override;
+    Status endStrongPullup() override;
+
+    SerialPort& port() { return *m_port; }
+
+private:
+    enum class Mode { Command, Data };
+    struct Packet;
+
+    Status ensureReady();
+    Status detect();
+    Packet beginPacket() const;
+    Status exchange(const Packet& packet, QByteArray* response);
+    Status fail(Status status);
+
+    std::unique_ptr<SerialPort> m_port;
+    Timing m_timing;
+    bool m_open = false;
+    bool m_ready = false;
+    Mode m_mode = Mode::Command;
+    bool m_pulseActive = false;
+};
+
+} // namespace onewire

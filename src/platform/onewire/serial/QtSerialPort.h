@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SerialPort.h"
+
+#include <memory>
+
+class QSerialPort;
+
+namespace onewire {
+
+// A real serial port through QSerialPort, used with its blocking calls so that no event loop is needed.
+// The QSerialPort is created by open() and lives in the thread that called it; the port must be used and
+// closed from that thread only.
+class QtSerialPort : public SerialPort {
+public:
+    explicit QtSerialPort(QString device);
+    ~QtSerialPort() override;
+
+    QString name() const override { return m_device; }
+    Status open(int baudRate) override;
+    void close() override;
+    bool isOpen() const override;
+    Status setBaudRate(int baudRate) override;
+    Status sendBreak(int durationMs) override;
+    Status write(const QByteArray& bytes, int timeoutMs) override;
+    Status read(qsizetype count, int timeoutMs, QByteArray* out) override;
+    void discardInput() override;
+
+private:
+    QString m_device;
+    std::unique_ptr<QSerialPort> m_port;
+};
+
+} // namespace onewire

@@ -1,0 +1,7 @@
+#include "SerialPeer.h"
+
+namespace onewire {
+
+SerialPeer::~SerialPeer() = default;
+
+} // namespace onewire

@@ -1,0 +1,7 @@
+#include "SerialPort.h"
+
+namespace onewire {
+
+SerialPort::~SerialPort() = default;
+
+} // namespace onewire

@@ -1,0 +1,7 @@
+#include "SimulatedDevice.h"
+
+namespace onewire {
+
+SimulatedDevice::~SimulatedDevice() = default;
+
+} // namespace onewire
