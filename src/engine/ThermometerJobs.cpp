@@ -1,7 +1,7 @@
 #include "ThermometerJobs.h"
 
 #include "BusThread.h"
-#include "Crc8.h"
+#include "RunningCrc.h"
 
 namespace ThermometerJobs {
 

@@ -6,8 +6,8 @@
 #include "ManualClock.h"
 #include "Options.h"
 #include "RecordingEngineServices.h"
-#include "RecordingView.h"
 #include "RecordingMessages.h"
+#include "RecordingView.h"
 #include "Tables.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "FakeDriver.h"
 
-#include "Crc8.h"
+#include "RunningCrc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "Crc8.h"
 #include "EngineFixture.h"
 #include "ReadingDelivery.h"
+#include "RunningCrc.h"
 #include "Scratchpad.h"
 #include "TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "Crc8.h"
+#include "RunningCrc.h"
 
 std::uint8_t Crc8Step(std::uint8_t crc, std::uint8_t byte) {
     for (int bit = 0; bit < 8; ++bit) {
