@@ -17,6 +17,7 @@ struct BusAccess {
     EngineClock& clock;
     // The handle of the open session, as the last start of a session left it.
     std::int32_t session = -1;
+    // DriverState: the state argument of the driver's ROM and search calls, never assigned, so 0 in every call.
     std::int32_t state = 0;
 };
 

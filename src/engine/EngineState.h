@@ -17,6 +17,4 @@ struct EngineState {
     bool Retry85 = false;
     // Handle of the adapter session: -1 before it is opened, then the driver's last answer (> 0 is open).
     std::int32_t SessionHandle = -1;
-    // State argument of the driver's ROM and search calls; never assigned, so 0 in every call.
-    std::int32_t DriverState = 0;
 };

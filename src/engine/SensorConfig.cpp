@@ -45,7 +45,6 @@ struct ConfigRead {
 
 // The write job's outcome: each failed check shows the message once.
 struct LimitsWrite {
-    bool started = false;
     int failedChecks = 0;
 };
 
@@ -148,7 +147,6 @@ void SensorConfig::WriteSensorLimits(int device, std::function<void()> done) {
             LimitsWrite w;
             if (bus.driver.TMTouchReset(bus.session) != 1)
                 return w;
-            w.started = true;
             setRom(bus, rom);
             std::vector<std::uint8_t> write{std::uint8_t(Command::WriteScratchpad), std::uint8_t(th & 0xFF),
                                             std::uint8_t(tl & 0xFF)};
