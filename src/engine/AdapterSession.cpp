@@ -60,6 +60,7 @@ void AdapterSession::Initializing() {
     m_opening = true;
     const std::int16_t port = m_c.options.Port;
     const std::int16_t portType = m_c.options.PortType;
+    const QString portDevice = m_c.options.PortDevice;
     MessageSink* messages = &m_c.messages;
     BusThread* bus = &m_bus;
     auto show = [this, bus, messages](const QString& text, MessageIcon icon) {
@@ -67,9 +68,9 @@ void AdapterSession::Initializing() {
     };
     m_bus.run<std::int32_t>(
         this,
-        [this, bus, port, portType, show](BusAccess& b) {
+        [this, bus, port, portType, portDevice, show](BusAccess& b) {
             b.session = -1;
-            std::int32_t handle = b.driver.TMExtendedStartSession(port, portType);
+            std::int32_t handle = b.driver.TMExtendedStartSession(port, portType, portDevice);
             int driverMissing = 0;
             int portBusy = 0;
             int attempts = 0;
@@ -79,7 +80,7 @@ void AdapterSession::Initializing() {
                     ++driverMissing;
                 else if (handle == TmexResult::PortNotAvailable)
                     ++portBusy;
-                handle = b.driver.TMExtendedStartSession(port, portType);
+                handle = b.driver.TMExtendedStartSession(port, portType, portDevice);
                 ++attempts;
                 bus->post(this, [this, attempts] { emit openingProgress(attempts, RetryLimit); });
                 if (driverMissing == 10) {

@@ -1,5 +1,6 @@
 #include "FacadeTmexDriver.h"
 
+#include "EngineLog.h"
 #include "PortType.h"
 #include "Tmex.h"
 #include "sim/LineConfig.h"
@@ -9,14 +10,23 @@
 
 using onewire::Status;
 
-FacadeTmexDriver::FacadeTmexDriver(QString portDevice)
-    : m_portDevice(std::move(portDevice)) {}
-
-std::int32_t FacadeTmexDriver::TMExtendedStartSession(std::int16_t port, std::int16_t portType) {
+std::int32_t FacadeTmexDriver::TMExtendedStartSession(std::int16_t port, std::int16_t portType,
+                                                      const QString& portDevice) {
     TMSessionOptions options;
-    // For the simulated line "PortDevice" names its configuration, not a serial device.
-    if (portType != onewire::PortType::Simulated)
-        options.portDevice = m_portDevice;
+    if (portType == onewire::PortType::Simulated) {
+        // For the simulated line "PortDevice" names its configuration, not a serial device.
+        const QString key = QStringLiteral("%1:%2").arg(port).arg(portDevice);
+        if (!portDevice.isEmpty() && key != m_installedLine) {
+            QString error;
+            if (!prepareSimulatedLine(port, portDevice, &error)) {
+                qCWarning(lcEngine) << "simulated line" << portDevice << "not usable:" << error;
+                return TmexResult::PortNotAvailable;
+            }
+            m_installedLine = key;
+        }
+    } else {
+        options.portDevice = portDevice;
+    }
     return ::TMExtendedStartSession(port, portType, options).code();
 }
 

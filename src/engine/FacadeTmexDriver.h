@@ -8,10 +8,9 @@
 // thread, used on the bus thread only (a facade session belongs to the thread that started it).
 class FacadeTmexDriver : public TmexDriver {
 public:
-    // portDevice: the option "PortDevice", a serial device path that overrides the port number.
-    explicit FacadeTmexDriver(QString portDevice = {});
-
-    std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType) override;
+    // With PortType 100 a non-empty portDevice names the simulated line's configuration, installed for the port
+    // before the session starts; a file that cannot be used makes the port unavailable.
+    std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType, const QString& portDevice) override;
     std::int16_t TMSetup(std::int32_t session) override;
     void TMEndSession(std::int32_t session) override;
     void TMClose(std::int32_t session) override;
@@ -26,10 +25,11 @@ public:
     bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
                  bool strongPullupAfter) override;
 
-    // The simulated line (PortType 100) of a port, from the configuration file "PortDevice" names, or the default
-    // line when it names none. False with the reason when the file cannot be used.
+    // Installs the simulated line of a port from a configuration file (the default line when the name is empty).
+    // False with the reason when the file cannot be used. Thread-safe.
     static bool prepareSimulatedLine(std::int16_t port, const QString& configFile, QString* error);
 
 private:
-    QString m_portDevice;
+    // The configuration installed last, so that the retries of a start do not build the line again.
+    QString m_installedLine;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -13,8 +15,10 @@ public:
 
     virtual ~TmexDriver() = default;
 
-    // > 0 session handle; 0 port not available; -201 driver not found.
-    virtual std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType) = 0;
+    // > 0 session handle; 0 port not available; -201 driver not found. portDevice is the option "PortDevice"
+    // (ours): a serial device that overrides the port number, or the simulated line's configuration file.
+    virtual std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType,
+                                                const QString& portDevice) = 0;
     // 0 failed, 1 ready, 2 ready but short circuit, 3 no network, 4 not supported.
     virtual std::int16_t TMSetup(std::int32_t session) = 0;
     virtual void TMEndSession(std::int32_t session) = 0;

@@ -26,6 +26,7 @@
 #include "alarms/LptOutputs.h"
 #include "alarms/ReadErrorAlarm.h"
 #include "alarms/ThresholdAlarms.h"
+#include "sim/LineConfig.h"
 #include "system/PpdevPortIo.h"
 #include "system/ProcessLauncher.h"
 #include "system/QSettingsStore.h"
@@ -124,14 +125,15 @@ int run(const QStringList& arguments) {
     EngineState state;
     EngineContext context{devices, objects, options, state, humidity, console, services, messages, clock};
 
-    if (options.PortType == onewire::PortType::Simulated) {
+    if (options.PortType == onewire::PortType::Simulated && !options.PortDevice.isEmpty()) {
+        // Said here plainly; the session would only find the port unavailable.
         QString error;
-        if (!FacadeTmexDriver::prepareSimulatedLine(options.Port, options.PortDevice, &error)) {
+        if (!onewire::LineConfig::load(options.PortDevice, &error)) {
             err << "simulated line: " << error << '\n';
             return 2;
         }
     }
-    BusThread bus(std::make_unique<FacadeTmexDriver>(options.PortDevice), clock, BusThread::Mode::Threaded);
+    BusThread bus(std::make_unique<FacadeTmexDriver>(), clock, BusThread::Mode::Threaded);
     AdapterSession session(context, bus);
     MeasurementCycle cycle(context, bus);
     DeviceSearch search(context, bus);

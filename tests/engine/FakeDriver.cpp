@@ -25,7 +25,7 @@ int FakeDriver::addSensor(int family, float temperature) {
     return static_cast<int>(sensors.size()) - 1;
 }
 
-std::int32_t FakeDriver::TMExtendedStartSession(std::int16_t, std::int16_t) {
+std::int32_t FakeDriver::TMExtendedStartSession(std::int16_t, std::int16_t, const QString&) {
     ++starts;
     std::int32_t answer = 1;
     if (!startAnswers.empty()) {

@@ -42,7 +42,7 @@ public:
     QList<std::int16_t> touched; // every byte sent, in order
     QStringList calls;           // session calls and level changes
 
-    std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType) override;
+    std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType, const QString& portDevice) override;
     std::int16_t TMSetup(std::int32_t session) override;
     void TMEndSession(std::int32_t session) override;
     void TMClose(std::int32_t session) override;

@@ -70,12 +70,13 @@ qint64 longestUiGap(BusThread::Mode mode, int passesWanted) {
     }
     f.finishTables();
     f.options.PortType = 5;
+    f.options.PortDevice = QStringLiteral("/dev/slow-emulated");
     f.options.FastMode = true;
     f.options.ConvertTime = 100;
     f.options.UpdateInterval = 0.05f;
     SystemEngineClock clock;
     EngineContext context{f.devices, f.objects, f.options, f.state, f.humidity, f.view, f.services, f.messages, clock};
-    BusThread bus(std::make_unique<FacadeTmexDriver>(QStringLiteral("/dev/slow-emulated")), clock, mode);
+    BusThread bus(std::make_unique<FacadeTmexDriver>(), clock, mode);
     AdapterSession session(context, bus);
     MeasurementCycle cycle(context, bus);
     int passes = 0;

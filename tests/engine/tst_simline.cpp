@@ -1,4 +1,5 @@
 #include "SimLineFixture.h"
+#include "TempHome.h"
 #include "TestRegistry.h"
 
 #include <QtTest>
@@ -20,6 +21,7 @@ private slots:
     void searchTwice();
     void limitsWrittenVerifiedCopied();
     void parasitePowerShown();
+    void lineFromPortDevice();
 };
 
 void TestSimLine::passes_data() {
@@ -185,6 +187,29 @@ void TestSimLine::parasitePowerShown() {
     QCOMPARE(int(eeprom[0]), 40);
     QCOMPARE(int(eeprom[1]), 5);
     QCOMPARE(resets, 0);
+}
+
+void TestSimLine::lineFromPortDevice() {
+    // "PortDevice" names the simulated line's configuration; the session builds that line.
+    SimLineFixture f;
+    TempHome home;
+    home.write(QStringLiteral("line.json"),
+               R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003F", "temperature": 21.5}]})");
+    f.options.PortDevice = home.file(QStringLiteral("line.json"));
+    f.open();
+    QVERIFY(f.state.SessionHandle > 0);
+    DeviceSearch::Result r;
+    f.search.search(1, [&r](DeviceSearch::Result result) { r = result; });
+    QCOMPARE(r.found, 1);
+    QCOMPARE(f.devices[1].romHex(), QStringLiteral("28AC0F6A0300003F"));
+    f.session.endSession();
+
+    // A configuration that cannot be used leaves the port unavailable, and the start gives up in bounded time.
+    home.write(QStringLiteral("bad.json"), R"({"sensors": [{"family": "DS18B99"}]})");
+    f.options.PortDevice = home.file(QStringLiteral("bad.json"));
+    f.session.Initializing();
+    QCOMPARE(f.state.SessionHandle, 0);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Выбранный порт недоступен!")});
 }
 
 static TestRegistry::Register<TestSimLine> registration;
