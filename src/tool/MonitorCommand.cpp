@@ -1,9 +1,7 @@
 // orvalis-tool monitor: the measurement cycle without a window, with the program's own settings.
-#include "AdapterSession.h"
-#include "BusThread.h"
 #include "ConsoleView.h"
-#include "DeviceSearch.h"
 #include "DeviceSettingsFile.h"
+#include "Engine.h"
 #include "EngineClock.h"
 #include "EngineContext.h"
 #include "EngineState.h"
@@ -11,7 +9,6 @@
 #include "FacadeTmexDriver.h"
 #include "HumidityTable.h"
 #include "LineOptions.h"
-#include "MeasurementCycle.h"
 #include "Options.h"
 #include "PortType.h"
 #include "ProgramEngineServices.h"
@@ -133,10 +130,10 @@ int run(const QStringList& arguments) {
             return 2;
         }
     }
-    BusThread bus(std::make_unique<FacadeTmexDriver>(), clock, BusThread::Mode::Threaded);
-    AdapterSession session(context, bus);
-    MeasurementCycle cycle(context, bus);
-    DeviceSearch search(context, bus);
+    Engine engine(context, std::make_unique<FacadeTmexDriver>());
+    AdapterSession& session = engine.session();
+    MeasurementCycle& cycle = engine.cycle();
+    DeviceSearch& search = engine.search();
 
     QEventLoop loop;
     int passes = 0;

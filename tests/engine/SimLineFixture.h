@@ -1,12 +1,8 @@
 #pragma once
 
-#include "AdapterSession.h"
-#include "BusThread.h"
-#include "DeviceSearch.h"
+#include "Engine.h"
 #include "EngineFixture.h"
 #include "FacadeTmexDriver.h"
-#include "MeasurementCycle.h"
-#include "SensorConfig.h"
 #include "sim/Ds18x20.h"
 #include "sim/SimClock.h"
 #include "sim/SimulatedLine.h"
@@ -31,11 +27,11 @@ struct SimLineFixture : EngineFixture {
     SimLineFixture()
         : line(std::make_shared<onewire::SimulatedLine>(std::make_shared<SharedSimClock>(clock), 7u))
         , port(nextPort())
-        , bus(std::make_unique<FacadeTmexDriver>(), clock, BusThread::Mode::Inline)
-        , session(context, bus)
-        , cycle(context, bus)
-        , search(context, bus)
-        , config(context, bus) {
+        , engine(context, std::make_unique<FacadeTmexDriver>(), BusThread::Mode::Inline)
+        , session(engine.session())
+        , cycle(engine.cycle())
+        , search(engine.search())
+        , config(engine.sensorConfig()) {
         onewire::SimulatedLineRegistry::install(port, line);
         options.PortType = 100;
         options.Port = static_cast<std::int16_t>(port);
@@ -83,10 +79,10 @@ struct SimLineFixture : EngineFixture {
     std::shared_ptr<onewire::SimulatedLine> line;
     int port;
     int serial = 0;
-    BusThread bus;
-    AdapterSession session;
-    MeasurementCycle cycle;
-    DeviceSearch search;
-    SensorConfig config;
+    Engine engine;
+    AdapterSession& session;
+    MeasurementCycle& cycle;
+    DeviceSearch& search;
+    SensorConfig& config;
     int passes = 0;
 };
