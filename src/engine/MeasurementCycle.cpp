@@ -18,7 +18,8 @@ using namespace ThermometerJobs;
 
 namespace {
 
-// A timer of 0 ms never fires on a window timer; the cycle keeps at least this much so it never halts.
+// A window timer of 0 ms never fires, which would halt monitoring; the cycle keeps at least 1 ms, which also keeps
+// a 0 ms setting from spinning the event loop.
 constexpr int MinimumIntervalMs = 1;
 constexpr int WatchdogTickMs = 50;
 
