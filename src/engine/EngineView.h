@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <cstdint>
 
@@ -18,7 +19,9 @@ enum class BalloonIcon { None = 0, Information = 1, Warning = 2, Error = 3 };
 
 // Colours are 0x00BBGGRR, red in the low byte, as the program stores them.
 namespace EngineColour {
-constexpr std::int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr std::int32_t rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 constexpr std::int32_t AlarmRed = rgb(255, 0, 0);
 constexpr std::int32_t White = rgb(255, 255, 255);
 constexpr std::int32_t LightGrey = rgb(224, 224, 224);
@@ -42,4 +45,14 @@ public:
 
     // Enabled state of the "Mute" tool-bar button and of the menu command mnuCMute.
     virtual void setMuteEnabled(bool enabled) = 0;
+
+    // The tray's picture and tooltip, by picture name ("SensorError") when it cannot show a value.
+    virtual void modifyTrayIcon(const QString& picture, const QString& tooltip) {
+        Q_UNUSED(picture);
+        Q_UNUSED(tooltip);
+    }
+    // The table's repaint is suspended while the engine rewrites a column and resumed, with one repaint, after.
+    virtual void setTableRedraw(bool enabled) { Q_UNUSED(enabled); }
+    // A new chart point from the values of the finished pass.
+    virtual void updateGraphT() {}
 };

@@ -2,6 +2,7 @@
 
 void RecordingView::setCellText(int row, int column, const QString& text) {
     cellTexts.insert({row, column}, text);
+    ++cellWrites;
     log.append(QStringLiteral("text %1,%2 %3").arg(row).arg(column).arg(text));
 }
 
@@ -29,6 +30,21 @@ void RecordingView::showBalloon(const QString& title, const QString& text, Ballo
 void RecordingView::setMuteEnabled(bool enabled) {
     muteStates.append(enabled);
     log.append(enabled ? QStringLiteral("mute on") : QStringLiteral("mute off"));
+}
+
+void RecordingView::modifyTrayIcon(const QString& picture, const QString& tooltip) {
+    trayIcons.append(picture + QLatin1Char('|') + tooltip);
+    log.append(QStringLiteral("tray icon ") + picture);
+}
+
+void RecordingView::setTableRedraw(bool enabled) {
+    redraw.append(enabled);
+    log.append(enabled ? QStringLiteral("redraw on") : QStringLiteral("redraw off"));
+}
+
+void RecordingView::updateGraphT() {
+    ++graphPoints;
+    log.append(QStringLiteral("graph"));
 }
 
 std::optional<std::int32_t> RecordingView::cellBackground(int row, int column) const {

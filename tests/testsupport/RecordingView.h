@@ -27,8 +27,12 @@ public:
     void modifyTray() override;
     void showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs) override;
     void setMuteEnabled(bool enabled) override;
+    void modifyTrayIcon(const QString& picture, const QString& tooltip) override;
+    void setTableRedraw(bool enabled) override;
+    void updateGraphT() override;
 
     QString cellText(int row, int column) const { return cellTexts.value({row, column}); }
+    bool hasCellText(int row, int column) const { return cellTexts.contains({row, column}); }
     // The cell's last background, nullopt when none was set.
     std::optional<std::int32_t> cellBackground(int row, int column) const;
     // Every background the cell was given, in order.
@@ -43,5 +47,9 @@ public:
     QList<LampColour> lamps;
     int trayUpdates = 0;
     QList<bool> muteStates;
+    int cellWrites = 0;
+    QStringList trayIcons; // picture|tooltip
+    QList<bool> redraw;
+    int graphPoints = 0;
     QStringList log;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QThread>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class EngineClock;
+class TmexDriver;
+
+// What a bus job works with: the driver, the open session and the clock for the pauses the protocol needs.
+// Lives on the bus thread; only jobs touch it.
+struct BusAccess {
+    TmexDriver& driver;
+    EngineClock& clock;
+    // The handle of the open session, as the last start of a session left it.
+    std::int32_t session = -1;
+    // DriverState: the state argument of the driver's ROM and search calls, never assigned, so 0 in every call.
+    std::int32_t state = 0;
+};
+
+// The one thread that owns the adapter. Jobs (short scripts of driver calls) run there one at a time in the order
+// they were submitted; each job's completion runs afterwards on the thread that owns this object (the UI
+// thread), in the same order. Inline mode runs both at once on the caller's thread, for tests.
+class BusThread : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Threaded, Inline };
+
+    BusThread(std::unique_ptr<TmexDriver> driver, EngineClock& clock, Mode mode, QObject* parent = nullptr);
+    // Lets the running job finish, drops the rest and joins the thread.
+    ~BusThread() override;
+
+    // work runs on the bus thread; done then runs on this object's thread, unless context is gone by then.
+    void submit(std::function<void(BusAccess&)> work, QObject* context, std::function<void()> done);
+    // From a job: runs fn on this object's thread (at once in inline mode), unless context is gone by then.
+    void post(QObject* context, std::function<void()> fn);
+    // Runs work on the bus thread and waits for it; for the end of the program only.
+    void runAndWait(std::function<void(BusAccess&)> work);
+
+    bool isInline() const { return m_mode == Mode::Inline; }
+    // Jobs submitted whose completion has not run yet.
+    int pendingJobs() const { return m_pending; }
+
+    // Runs a job that returns a value, and applies the value on this object's thread.
+    template <typename R>
+    void run(QObject* context, std::function<R(BusAccess&)> job, std::function<void(R&)> apply) {
+        auto result = std::make_shared<R>();
+        submit([job = std::move(job), result](BusAccess& bus) { *result = job(bus); }, context,
+               [apply = std::move(apply), result] { apply(*result); });
+    }
+
+private:
+    Mode m_mode;
+    std::unique_ptr<TmexDriver> m_driver;
+    std::unique_ptr<BusAccess> m_access;
+    QThread m_thread;
+    QObject* m_worker = nullptr; // lives on m_thread
+    int m_pending = 0;
+};

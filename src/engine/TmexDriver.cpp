@@ -1,0 +1,19 @@
+#include "TmexDriver.h"
+
+bool TmexDriver::TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
+                         bool strongPullupAfter) {
+    if (select == Select::Match) {
+        if (TMAccess(session, state) != 1)
+            return false;
+    } else {
+        if (TMTouchReset(session) != 1)
+            return false;
+        TMTouchByte(session, 0xCC);
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (strongPullupAfter && i + 1 == bytes.size())
+            TMOneWireLevel(session, 1, 1, 2);
+        bytes[i] = static_cast<std::uint8_t>(TMTouchByte(session, bytes[i]));
+    }
+    return true;
+}

@@ -1,0 +1,214 @@
+// orvalis-tool monitor: the measurement cycle without a window, with the program's own settings.
+#include "ConsoleView.h"
+#include "DeviceSettingsFile.h"
+#include "Engine.h"
+#include "EngineClock.h"
+#include "EngineContext.h"
+#include "EngineState.h"
+#include "EventList.h"
+#include "FacadeTmexDriver.h"
+#include "HumidityTable.h"
+#include "LineOptions.h"
+#include "Options.h"
+#include "PortType.h"
+#include "ProgramEngineServices.h"
+#include "ProgramFolder.h"
+#include "ProgramLog.h"
+#include "ReadingCode.h"
+#include "ReadingDelivery.h"
+#include "RetryScheduler.h"
+#include "StderrMessages.h"
+#include "ToolCommand.h"
+#include "alarms/AlarmServices.h"
+#include "alarms/LptOutputs.h"
+#include "alarms/ReadErrorAlarm.h"
+#include "alarms/ThresholdAlarms.h"
+#include "sim/LineConfig.h"
+#include "system/PpdevPortIo.h"
+#include "system/ProcessLauncher.h"
+#include "system/QSettingsStore.h"
+#include "system/SoundEffectPlayer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<int> g_stopSignal{0};
+
+extern "C" void onStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+QString readingText(float value, const Options& options) {
+    if (ReadingCode::isCode(value))
+        return QStringLiteral("%1 (%2)").arg(readingCodeText(value)).arg(value, 0, 'f', 0);
+    return options.numberFormat.format(value);
+}
+
+int run(const QStringList& arguments) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs the measurement cycle with the program's own settings: devices.dat of the program folder, the options "
+        "of\n"
+        "the settings store. Prints every event line and every reading; writes the data log and the last-value files;\n"
+        "runs the alarms' sounds, programs and outputs. Stops after N passes, or on SIGINT or SIGTERM.\n"
+        "With PortType 100 the simulated line reads its configuration from the file \"PortDevice\" names, or is\n"
+        "the default line. Without devices in devices.dat, the thermometers found on the line are read (not saved)."));
+    parser.addOption({QStringLiteral("home"), QStringLiteral("The program folder."), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("passes"), QStringLiteral("Stop after N passes (default: run until stopped)."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("port-type"), QStringLiteral("Use this adapter type instead of \"PortType\"."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("port-device"),
+                      QStringLiteral("Use this instead of \"PortDevice\" (a serial device, or with port type 100 the "
+                                     "line configuration)."),
+                      QStringLiteral("DEV")});
+    if (const std::optional<int> status = parseCommandLine(parser, QStringLiteral("monitor"), arguments, out, err))
+        return *status;
+    bool ok = false;
+    const int passesWanted = parser.value(QStringLiteral("passes")).toInt(&ok);
+    if (!ok || passesWanted < 0) {
+        err << "--passes must be a number of passes, 0 for no limit\n";
+        return 2;
+    }
+
+    QStringList homeArguments;
+    if (parser.isSet(QStringLiteral("home")))
+        homeArguments << QStringLiteral("--home") << parser.value(QStringLiteral("home"));
+    const QString folder = ProgramFolder::resolveForProcess(homeArguments);
+    ProgramFolder::installBundledFiles(folder);
+    out << "program folder: " << folder << Qt::endl;
+
+    ConsoleView console(out);
+    StderrMessages messages;
+    QSettingsStore store;
+    Options options = Options::load(store, folder);
+    if (parser.isSet(QStringLiteral("port-type"))) {
+        options.PortType = static_cast<std::int16_t>(parser.value(QStringLiteral("port-type")).toInt(&ok));
+        if (!ok) {
+            err << "--port-type must be a number\n";
+            return 2;
+        }
+    }
+    if (parser.isSet(QStringLiteral("port-device")))
+        options.PortDevice = parser.value(QStringLiteral("port-device"));
+
+    HumidityTable humidity;
+    LoadHumidityTable(humidity, ProgramFolder::filePath(folder, QStringLiteral("humid_e.dat")), messages);
+    DeviceTable devices;
+    ObjectTable objects;
+    PpdevPortIo portIo;
+    LptOutputs lpt(portIo);
+    LoadDeviceSettings(folder, devices, objects, options, messages, &lpt);
+
+    SystemEngineClock clock;
+    ProgramLog log(devices, objects, options, folder);
+    QObject::connect(&log.eventList(), &EventList::currentTextChanged,
+                     [&out](const QString& line) { out << line << Qt::endl; });
+    SoundEffectPlayer sound;
+    ProcessLauncher launcher;
+    const AlarmServices alarmServices{console, sound, launcher};
+    ThresholdAlarms thresholds(devices, objects, options, alarmServices, lpt);
+    ReadErrorAlarm readError(devices, options, alarmServices, thresholds);
+    ProgramEngineServices services(thresholds, readError, log);
+    EngineState state;
+    EngineContext context{devices, objects, options, state, humidity, console, services, messages, clock};
+
+    if (options.PortType == onewire::PortType::Simulated && !options.PortDevice.isEmpty()) {
+        // Said here plainly; the session would only find the port unavailable.
+        QString error;
+        if (!onewire::LineConfig::load(options.PortDevice, &error)) {
+            err << "simulated line: " << error << '\n';
+            return 2;
+        }
+    }
+    Engine engine(context, std::make_unique<FacadeTmexDriver>());
+    AdapterSession& session = engine.session();
+    MeasurementCycle& cycle = engine.cycle();
+    DeviceSearch& search = engine.search();
+
+    QEventLoop loop;
+    int passes = 0;
+    QObject::connect(&session, &AdapterSession::openingProgress, [&out](int attempt, int limit) {
+        if (attempt % 10 == 0)
+            out << "opening the adapter: attempt " << attempt << " of " << limit << Qt::endl;
+    });
+    QObject::connect(&cycle, &MeasurementCycle::readingDelivered, [&](int device, float value) {
+        const DeviceRecord& d = devices[std::size_t(device)];
+        out << clock.now().toString(QStringLiteral("HH:mm:ss")) << ' ' << d.romHex() << ' ' << d.Name.text() << ": "
+            << readingText(value, options) << Qt::endl;
+    });
+    QObject::connect(&cycle, &MeasurementCycle::passFinished, [&] {
+        ++passes;
+        out << "-- pass " << passes << " done" << Qt::endl;
+        if (passesWanted > 0 && passes >= passesWanted)
+            loop.quit();
+    });
+
+    const auto startMonitoring = [&] {
+        if (Tables::lastIndex(devices) < 1) {
+            err << "no devices to read\n";
+            loop.quit();
+            return;
+        }
+        state.MonitoringOn = true;
+        log.stampNow();
+        log.UpdateLog(QStringLiteral(" - Начато наблюдение"));
+        cycle.startMonitoring();
+        log.WriteDataLog(QStringLiteral("Start"));
+    };
+    QObject::connect(&session, &AdapterSession::initialized, [&](std::int32_t handle) {
+        if (handle <= 0)
+            err << "the adapter session did not open; readings will show codes\n";
+        if (Tables::lastIndex(devices) >= 1) {
+            startMonitoring();
+            return;
+        }
+        // Nothing configured: read what the line holds, for this run only.
+        search.search(1, [&](DeviceSearch::Result r) {
+            Tables::rebuildDeviceLists(devices, objects);
+            out << "devices.dat lists no device; reading the " << r.found << " thermometers found on the line"
+                << Qt::endl;
+            startMonitoring();
+        });
+    });
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    QTimer signalWatch;
+    QObject::connect(&signalWatch, &QTimer::timeout, [&loop] {
+        if (g_stopSignal != 0)
+            loop.quit();
+    });
+    signalWatch.start(100);
+
+    log.stampNow();
+    session.Initializing();
+    log.UpdateLog(QStringLiteral(" - Программа загружена"));
+    log.WriteDataLog(QStringLiteral("Load"));
+    loop.exec();
+
+    cycle.stopMonitoring();
+    log.stampNow();
+    log.UpdateLog(QStringLiteral(" - Наблюдение остановлено"));
+    log.WriteDataLog(QStringLiteral("Stop"));
+    session.endSession();
+    log.WriteDataLog(QStringLiteral("Unload"));
+    log.finishPendingWrites();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return 0;
+}
+
+const ToolCommandRegistration registration({QStringLiteral("monitor"),
+                                            QStringLiteral("run the measurement cycle without a window"), run});
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "CycleFixture.h"
+#include "TestRegistry.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+const QString Retrying = QStringLiteral("Ошибка инициализации сети MicroLan! Пробуем снова.");
+}
+
+class TestSession : public QObject {
+    Q_OBJECT
+private slots:
+    void firstSetupReadyIsSilent();
+    void secondSetupAnswer_data();
+    void secondSetupAnswer();
+    void startRetries_data();
+    void startRetries();
+    void busyPortGivesUpAfterBoundedTime();
+    void closeAndReopen();
+    void failedSessionShowsCodes();
+};
+
+void TestSession::firstSetupReadyIsSilent() {
+    CycleFixture f;
+    f.driver.startAnswers = {7};
+    QSignalSpy done(&f.session, &AdapterSession::initialized);
+    f.session.Initializing();
+    QCOMPARE(f.state.SessionHandle, 7);
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(f.driver.calls, QStringList{QStringLiteral("TMSetup")});
+    QCOMPARE(done.size(), 1);
+    QVERIFY(!f.session.isOpening());
+}
+
+void TestSession::secondSetupAnswer_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("0") << 0 << QStringLiteral("Ошибка инициализации сети MicroLan! 0 - Setup failed")
+                       << int(MessageIcon::Warning);
+    QTest::newRow("1") << 1 << QStringLiteral("Инициализация прошла успешно!") << int(MessageIcon::Information);
+    QTest::newRow("2") << 2 << QStringLiteral("Инициализация прошла успешно, но на линии обнаружено замыкание!")
+                       << int(MessageIcon::Warning);
+    QTest::newRow("3")
+        << 3
+        << QStringLiteral("Сеть MicroLan отсутствует!\r\nПроверьте настройки коммуникационного порта и типа адаптера")
+        << int(MessageIcon::Warning);
+    QTest::newRow("4") << 4 << QStringLiteral("Ошибка инициализации сети MicroLan! 4 - TMSetup not supported")
+                       << int(MessageIcon::Warning);
+    QTest::newRow("other") << 9 << QString() << 0;
+}
+
+void TestSession::secondSetupAnswer() {
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    CycleFixture f;
+    f.driver.setupAnswers = {0, static_cast<std::int16_t>(answer)};
+    f.session.Initializing();
+    QStringList expected{Retrying};
+    if (!text.isEmpty())
+        expected.append(text);
+    QCOMPARE(f.messages.texts(), expected);
+    QCOMPARE(f.messages.messages.first().icon, MessageIcon::Warning);
+    if (!text.isEmpty())
+        QCOMPARE(int(f.messages.messages.last().icon), icon);
+    // The session stays open whatever the line check said.
+    QCOMPARE(f.state.SessionHandle, 1);
+}
+
+void TestSession::startRetries_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<bool>("setup");
+    const QString busy = QStringLiteral("Выбранный порт недоступен!");
+    const QString missing = QStringLiteral("Драйвер сети MicroLan не найден!\r\nПереустановите программу");
+    QList<int> nineBusy(9, 0);
+    nineBusy.append(5);
+    QList<int> elevenBusy(11, 0);
+    elevenBusy.append(5);
+    QList<int> tenMissingThenValid(10, -201);
+    tenMissingThenValid.append(5);
+    QList<int> mixed{-201, 0, -7, -201, 0};
+    mixed.append(5);
+    QTest::newRow("nine busy: no message") << nineBusy << QStringList{} << 5 << true;
+    QTest::newRow("busy message once") << elevenBusy << QStringList{busy} << 5 << true;
+    // The tenth -201 is counted before the next answer: that answer is kept and no setup runs, valid or not.
+    QTest::newRow("driver missing") << tenMissingThenValid << QStringList{missing} << 5 << false;
+    QTest::newRow("other answers count nowhere") << mixed << QStringList{} << 5 << true;
+}
+
+void TestSession::startRetries() {
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(int, handle);
+    QFETCH(bool, setup);
+    CycleFixture f;
+    for (int a : answers)
+        f.driver.startAnswers.push_back(a);
+    QSignalSpy progress(&f.session, &AdapterSession::openingProgress);
+    f.session.Initializing();
+    QCOMPARE(f.messages.texts(), texts);
+    if (!texts.isEmpty())
+        QCOMPARE(f.messages.messages.first().icon, setup ? MessageIcon::None : MessageIcon::Error);
+    QCOMPARE(f.state.SessionHandle, handle);
+    QCOMPARE(f.driver.calls.contains(QStringLiteral("TMSetup")), setup);
+    // Every retry waits 100 ms on the bus thread and is shown as progress.
+    const int retries = setup ? int(answers.size()) - 1 : 10;
+    QCOMPARE(f.clock.sleptMs, retries * 100);
+    QCOMPARE(progress.size(), retries);
+}
+
+void TestSession::busyPortGivesUpAfterBoundedTime() {
+    CycleFixture f;
+    for (int i = 0; i < 1000; ++i)
+        f.driver.startAnswers.push_back(0);
+    f.session.Initializing();
+    QCOMPARE(f.driver.starts, AdapterSession::RetryLimit + 1);
+    QCOMPARE(f.clock.sleptMs, AdapterSession::RetryLimit * 100);
+    QCOMPARE(f.state.SessionHandle, 0);
+    QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Выбранный порт недоступен!")});
+    QVERIFY(f.driver.calls.isEmpty());
+}
+
+void TestSession::closeAndReopen() {
+    CycleFixture f;
+    f.driver.startAnswers = {3, 4};
+    f.session.Initializing();
+    f.session.closeSession();
+    f.session.Initializing();
+    f.session.endSession();
+    QCOMPARE(f.driver.calls,
+             (QStringList{QStringLiteral("TMSetup"), QStringLiteral("TMClose 3"), QStringLiteral("TMEndSession 3"),
+                          QStringLiteral("TMSetup"), QStringLiteral("TMEndSession 4")}));
+    QCOMPARE(f.state.SessionHandle, 4);
+}
+
+void TestSession::failedSessionShowsCodes() {
+    // Without an open session every device reads as not answering.
+    CycleFixture f;
+    const int a = f.addSensor(0x28, 20.0f);
+    f.finishTables();
+    for (int i = 0; i < 20; ++i)
+        f.driver.startAnswers.push_back(-201);
+    f.session.Initializing();
+    QVERIFY(f.state.SessionHandle <= 0);
+    f.cycle.startMonitoring();
+    QCOMPARE(f.devices[std::size_t(a)].Temperature, -503.0f);
+    QCOMPARE(f.passes, 1);
+}
+
+static TestRegistry::Register<TestSession> registration;
+#include "tst_session.moc"
