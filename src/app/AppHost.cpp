@@ -3,6 +3,8 @@
 #include "AppLog.h"
 #include "DeviceSettingsFile.h"
 #include "EventList.h"
+#include "FacadeTmexDriver.h"
+#include "ProgramFolder.h"
 #include "Options.h"
 
 AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder,
@@ -16,9 +18,19 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_alarmServices{m_view, m_sound, m_launcher}
     , m_lpt(m_portIo)
     , m_thresholds(m_devices, m_objects, m_options, m_alarmServices, m_lpt)
-    , m_readError(m_devices, m_options, m_alarmServices, m_thresholds) {}
+    , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
+    , m_services(m_thresholds, m_readError, m_log)
+    , m_context{m_devices, m_objects, m_options, m_state, m_humidity, m_view, m_services, m_messages, m_clock}
+    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>())) {}
 
-AppHost::~AppHost() = default;
+// The engine goes first: its bus thread ends before the parts its jobs report to.
+AppHost::~AppHost() {
+    m_engine.reset();
+}
+
+void AppHost::loadHumidityTable() {
+    LoadHumidityTable(m_humidity, ProgramFolder::filePath(m_programFolder, QStringLiteral("humid_e.dat")), m_messages);
+}
 
 void AppHost::loadDeviceSettings() {
     LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lpt);
@@ -31,13 +43,21 @@ void AppHost::saveDeviceSettings() {
         qCWarning(lcApp) << "devices.dat could not be written in" << m_programFolder;
 }
 
-void AppHost::initializing() {}
+void AppHost::initializing() {
+    m_engine->session().Initializing();
+}
 
-void AppHost::endSession() {}
+void AppHost::endSession() {
+    m_engine->session().endSession();
+}
 
-void AppHost::startPass() {}
+void AppHost::startPass() {
+    m_engine->cycle().StartPass();
+}
 
-void AppHost::stopWatchdog() {}
+void AppHost::stopWatchdog() {
+    m_engine->cycle().stopMonitoring();
+}
 
 void AppHost::stopSound() {
     m_sound.stop();

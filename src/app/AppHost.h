@@ -5,6 +5,11 @@
 #include "RetryScheduler.h"
 #include "Tables.h"
 #include "ViewRelay.h"
+#include "Engine.h"
+#include "EngineClock.h"
+#include "EngineState.h"
+#include "HumidityTable.h"
+#include "ProgramEngineServices.h"
 #include "alarms/AlarmServices.h"
 #include "alarms/LptOutputs.h"
 #include "alarms/ReadErrorAlarm.h"
@@ -28,8 +33,8 @@ public:
     void saveDeviceSettings() override;
     void initializing() override;
     void endSession() override;
-    bool monitoringOn() const override { return m_monitoringOn; }
-    void setMonitoringOn(bool on) override { m_monitoringOn = on; }
+    bool monitoringOn() const override { return m_state.MonitoringOn; }
+    void setMonitoringOn(bool on) override { m_state.MonitoringOn = on; }
     void setClosing(bool closing) override { m_closing = closing; }
     void startPass() override;
     void stopWatchdog() override;
@@ -41,7 +46,11 @@ public:
     void writeDataLog(const QString& event) override;
     QAbstractItemModel* eventListModel() override;
 
+    // humid_e.dat of the program folder; a missing or short file is reported through the messages.
+    void loadHumidityTable();
+
     ProgramLog& log() { return m_log; }
+    Engine& engine() { return *m_engine; }
 
 private:
     Options& m_options;
@@ -49,7 +58,6 @@ private:
     ObjectTable& m_objects;
     QString m_programFolder;
     MessageSink& m_messages;
-    bool m_monitoringOn = false;
     bool m_closing = false;
 
     ViewRelay m_view;
@@ -61,4 +69,10 @@ private:
     LptOutputs m_lpt;
     ThresholdAlarms m_thresholds;
     ReadErrorAlarm m_readError;
+    ProgramEngineServices m_services;
+    EngineState m_state;
+    HumidityTable m_humidity;
+    SystemEngineClock m_clock;
+    EngineContext m_context;
+    std::unique_ptr<Engine> m_engine;
 };

@@ -40,8 +40,8 @@ struct Sensor {
 // Device index = position + 1. Objects: 1 stand-alone devices, 2 greenhouse, 3 store room.
 constexpr std::array<Sensor, 6> Sensors = {{
     {"Улица", 0x10, 0x11, 1, -2.0, 4.0, 900, -30, 35, false, 0, nullptr, 0},
-    {"Воздух", 0x28, 0x21, 2, 24.5, 3.0, 180, 15, 26, true, 0, nullptr, 0},
-    {"Влажный термометр", 0x28, 0x22, 2, 20.5, 2.4, 180, -55, 125, false, 2, nullptr, 0},
+    {"Воздух", 0x28, 0x21, 2, 24.5, 3.0, 90, 15, 26, true, 0, nullptr, 0},
+    {"Влажный термометр", 0x28, 0x22, 2, 20.5, 2.4, 90, -55, 125, false, 2, nullptr, 0},
     {"Почва", 0x10, 0x23, 2, 17.0, 1.0, 1200, 10, 30, false, 0, nullptr, 0},
     {"Стеллаж 1", 0x28, 0x31, 3, 6.0, 1.5, 600, 0, 12, false, 0, nullptr, 0},
     {"Стеллаж 2", 0x28, 0x32, 3, 7.0, 1.0, 700, 0, 12, false, 0, "crc", 0.15},

@@ -29,3 +29,18 @@ void ViewRelay::setMuteEnabled(bool enabled) {
     if (m_target)
         m_target->setMuteEnabled(enabled);
 }
+
+void ViewRelay::modifyTrayIcon(const QString& picture, const QString& tooltip) {
+    if (m_target)
+        m_target->modifyTrayIcon(picture, tooltip);
+}
+
+void ViewRelay::setTableRedraw(bool enabled) {
+    if (m_target)
+        m_target->setTableRedraw(enabled);
+}
+
+void ViewRelay::updateGraphT() {
+    if (m_target)
+        m_target->updateGraphT();
+}

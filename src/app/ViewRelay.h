@@ -15,6 +15,9 @@ public:
     void modifyTray() override;
     void showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs) override;
     void setMuteEnabled(bool enabled) override;
+    void modifyTrayIcon(const QString& picture, const QString& tooltip) override;
+    void setTableRedraw(bool enabled) override;
+    void updateGraphT() override;
 
 private:
     EngineView* m_target = nullptr;

@@ -9,8 +9,6 @@
 #include "SingleInstance.h"
 #include "StartSequence.h"
 #include "WidgetMessageSink.h"
-#include "onewire/sim/LineConfig.h"
-#include "onewire/sim/SimulatedLineRegistry.h"
 #include "system/QSettingsStore.h"
 
 #include <QApplication>
@@ -18,20 +16,12 @@
 
 namespace {
 
-// Prepares the demo's home and puts its simulated line on the demo port.
+// Prepares the demo's home; its simulated line is read from the configuration the options name.
 bool startDemo(const DemoHome::Paths& demo, QSettingsStore& store) {
-    if (!DemoHome::prepare(demo, store)) {
-        qCCritical(lcApp) << "the demo folder could not be prepared:" << demo.folder;
-        return false;
-    }
-    QString error;
-    const auto config = onewire::LineConfig::load(demo.lineConfig, &error);
-    if (!config) {
-        qCCritical(lcApp).noquote() << "the demo line configuration is not valid:" << error;
-        return false;
-    }
-    onewire::SimulatedLineRegistry::install(DemoHome::Port, config->build(std::make_shared<onewire::SteadyClock>()));
-    return true;
+    if (DemoHome::prepare(demo, store))
+        return true;
+    qCCritical(lcApp) << "the demo folder could not be prepared:" << demo.folder;
+    return false;
 }
 
 } // namespace
@@ -72,6 +62,7 @@ int main(int argc, char* argv[]) {
     DeviceTable devices;
     ObjectTable objects;
     AppHost host(options, devices, objects, programFolder, messages);
+    host.loadHumidityTable();
     MainWindow window({options, devices, objects, store, host, dialogs});
     messages.setOwner(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);

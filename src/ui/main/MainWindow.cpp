@@ -498,3 +498,15 @@ void MainWindow::setMuteEnabled(bool enabled) {
     m_actions.mnuCMute->setEnabled(enabled);
     m_actions.button(QStringLiteral("Mute"))->setEnabled(enabled);
 }
+
+void MainWindow::modifyTrayIcon(const QString& picture, const QString& tooltip) {
+    emit trayIconRequested(picture, tooltip);
+}
+
+void MainWindow::setTableRedraw(bool enabled) {
+    m_grid->setUpdatesEnabled(enabled);
+}
+
+void MainWindow::updateGraphT() {
+    emit graphPointRequested();
+}

@@ -86,11 +86,17 @@ public:
     void modifyTray() override;
     void showBalloon(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs) override;
     void setMuteEnabled(bool enabled) override;
+    void modifyTrayIcon(const QString& picture, const QString& tooltip) override;
+    void setTableRedraw(bool enabled) override;
+    void updateGraphT() override;
 
 signals:
     // Enabled states of start and stop after UpdateInterface, for the tray menu.
     void interfaceUpdated(bool startEnabled, bool stopEnabled);
     void trayRepaintRequested();
+    void trayIconRequested(const QString& picture, const QString& tooltip);
+    // A finished pass added a chart point (UpdateGraphT).
+    void graphPointRequested();
     void balloonRequested(const QString& title, const QString& text, BalloonIcon icon, int timeoutMs);
     // The unload sequence ran; the program ends (also when the window was hidden in the tray).
     void unloaded();
