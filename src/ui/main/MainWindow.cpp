@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "ChartPlaceholder.h"
 #include "DeviceGrid.h"
 #include "DialogLauncher.h"
 #include "FormLayout.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QSessionManager>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,14 +56,7 @@ void MainWindow::buildWidgets() {
 
     m_grid = new DeviceGrid(m_devices, m_objects, m_store, m_client);
 
-    auto* chart = new QFrame(m_client);
-    chart->setObjectName(QStringLiteral("GraphLiteWG1"));
-    chart->setFrameShape(QFrame::StyledPanel);
-    chart->setFrameShadow(QFrame::Sunken);
-    chart->setAutoFillBackground(true);
-    QPalette chartPalette = chart->palette();
-    chartPalette.setColor(QPalette::Window, Qt::white);
-    chart->setPalette(chartPalette);
+    auto* chart = new ChartPlaceholder(m_client);
     m_chart = chart;
     m_chart->installEventFilter(this);
 
