@@ -69,4 +69,5 @@ class ProgramTest : public QObject {
     Q_OBJECT
 private slots:
     void foldingSurvivesRestart();
+    void monitoringOnSimulatedLine();
 };
