@@ -61,9 +61,10 @@ struct WindowFixture {
         addDevice(0x28, QStringLiteral("Почва"), greenhouse, false);
     }
 
-    MainWindow& open() {
+    MainWindow& open(bool trayAvailable = false) {
         window =
             std::make_unique<MainWindow>(MainWindow::Context{options, devices, objects, home.store, host, dialogs});
+        window->setTrayAvailable(trayAvailable);
         window->load();
         return *window;
     }

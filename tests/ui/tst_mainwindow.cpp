@@ -290,6 +290,16 @@ void MainWindowTest::minimiseToTray() {
         QCOMPARE(w.savedWindowState(), 1);
         QCOMPARE(w.restoreState(), Qt::WindowNoState);
     }
+    {
+        // "StartMinimized" (or the MINIMIZE switch) with a tray icon starts in the tray.
+        WindowFixture f;
+        f.options.StartMinimized = true;
+        MainWindow& w = f.open(true);
+        QVERIFY(w.isMinimized());
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY(w.close());
+        QCOMPARE(f.home.store.value(QStringLiteral("Settings"), QStringLiteral("WindState")), QStringLiteral("1"));
+    }
     WindowFixture f;
     f.options.TrayIconEnabled = false;
     MainWindow& w = f.open();
