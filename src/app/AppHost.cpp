@@ -4,8 +4,8 @@
 #include "DeviceSettingsFile.h"
 #include "EventList.h"
 #include "FacadeTmexDriver.h"
-#include "ProgramFolder.h"
 #include "Options.h"
+#include "ProgramFolder.h"
 
 AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder,
                  MessageSink& messages)
