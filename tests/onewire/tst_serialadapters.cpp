@@ -70,6 +70,8 @@ private slots:
     void readingCostsOneTurnaround_data();
     void readingCostsOneTurnaround();
     void escapeBytesReachTheLine();
+    void pullupAfterFailedResetIsEnded_data();
+    void pullupAfterFailedResetIsEnded();
     void misbehavingPeer_data();
     void misbehavingPeer();
     void recoversAfterSpoiltAnswer_data();
@@ -206,6 +208,32 @@ void TestSerialAdapters::escapeBytesReachTheLine() {
     std::array<std::int16_t, 9> found{};
     QCOMPARE(TMRom(rig.handle(), 0, found), Status::Done);
     QCOMPARE(*RomCode::fromInt16(found), s.rom);
+}
+
+void TestSerialAdapters::pullupAfterFailedResetIsEnded_data() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("no presence") << int(SimulatedLine::LineFault::NoPresence);
+    QTest::newRow("short circuit") << int(SimulatedLine::LineFault::ShortCircuit);
+}
+
+void TestSerialAdapters::pullupAfterFailedResetIsEnded() {
+    // A conversion with the pull-up after it, sent while the reset finds nobody: the chip still runs the powered
+    // bits, so its pull-up is on and must be terminated before the next operation, which then reads normally.
+    QFETCH(int, fault);
+    const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 21.5);
+    AdapterRig rig(PortType::DS9097U, makeLine({s}));
+    QCOMPARE(rig.open(), TMSetupResult::Ready);
+    rig.line().setLineFault(static_cast<SimulatedLine::LineFault>(fault));
+    QVERIFY(!TMBlock(rig.handle(), Select::Skip, QByteArray(1, '\x44'), true).ok());
+    rig.line().setLineFault(SimulatedLine::LineFault::None);
+
+    QCOMPARE(TMTouchReset(rig.handle()), Status::Done);
+    QVERIFY(!rig.line().strongPullupActive());
+    QVERIFY(TMBlock(rig.handle(), Select::Skip, QByteArray(1, '\x44'), true).ok());
+    rig.advanceMs(750);
+    QByteArray pad;
+    QCOMPARE(rig.readScratchpad(s.rom, &pad), Status::Done);
+    QCOMPARE(decodeDs18b20(pad), 21.5);
 }
 
 void TestSerialAdapters::misbehavingPeer_data() {

@@ -312,6 +312,10 @@ TransactionResult Ds2480bMaster::transaction(const Transaction& t) {
     QByteArray r;
     if (const Status st = exchange(p, &r); st != Status::Done)
         return {st, {}};
+    // The chip runs the whole string whatever the reset found: the last bit's pull-up is on even when nobody
+    // answered, and only the termination command ends it.
+    if (t.strongPullupAfter)
+        m_pulseActive = true;
     qsizetype at = p.pulsePrefix;
     if (t.select != Select::None) {
         const Status presence = resetStatus(static_cast<std::uint8_t>(r[at]));
@@ -338,7 +342,6 @@ TransactionResult Ds2480bMaster::transaction(const Transaction& t) {
                 value |= static_cast<std::uint8_t>(1u << i);
         }
         result.received.append(static_cast<char>(value));
-        m_pulseActive = true;
     }
     return result;
 }
