@@ -64,6 +64,12 @@ void MeasurementCycle::startMonitoring() {
 void MeasurementCycle::stopMonitoring() {
     m_watchdog->setEnabled(false);
     m_c.state.MonitoringOn = false;
+    // A bus job still running belongs to the stopped pass, even when monitoring starts again before it is back.
+    ++m_pass;
+}
+
+bool MeasurementCycle::stale(std::uint64_t pass) const {
+    return pass != m_pass || !m_c.state.MonitoringOn;
 }
 
 bool MeasurementCycle::isWaiting() const {

@@ -61,7 +61,9 @@ private:
     float valueOf(const ThermometerJobs::ConversionRead& read, float notReleased);
     DeliveryOutcome deliver(float value);
     TmexDriver::RomBuffer romOf(int index);
-    bool stale(std::uint64_t pass) const { return pass != m_pass; }
+    // A job's result that comes back after Stop, or after a new pass began, belongs to an abandoned pass: it must
+    // not deliver, light the lamp or finish the pass.
+    bool stale(std::uint64_t pass) const;
 
     EngineContext& m_c;
     BusThread& m_bus;
@@ -71,6 +73,6 @@ private:
     std::unique_ptr<CycleTimer> m_readAgain;
     std::uint32_t m_waitStart = 0;
     bool m_graphChangesOnly = false;
-    // Counts passes; a job's result that comes back after a new pass began is dropped.
+    // Counts passes and stops; a job's result that comes back after either is dropped.
     std::uint64_t m_pass = 0;
 };

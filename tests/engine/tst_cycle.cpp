@@ -1,6 +1,7 @@
 #include "CycleFixture.h"
 #include "TestRegistry.h"
 
+#include <QSemaphore>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeDriver::Fault)
@@ -29,6 +30,8 @@ private slots:
     void stopWhileConverting_data();
     void stopWhileConverting();
     void noEnabledDevice();
+    void stopWhileBusJobRuns_data();
+    void stopWhileBusJobRuns();
 };
 
 void TestCycle::sequentialPass() {
@@ -355,6 +358,71 @@ void TestCycle::noEnabledDevice() {
     g.clock.advance(750);
     QCOMPARE(g.passes, 1);
     QCOMPARE(g.view.cellText(c, 5), Off);
+}
+
+namespace {
+
+// Holds the bus thread inside the next transaction until the test lets it go.
+class GatedDriver : public FakeDriver {
+public:
+    using FakeDriver::FakeDriver;
+    bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
+                 bool strongPullupAfter) override {
+        reached.release();
+        go.acquire();
+        return FakeDriver::TMBlock(session, state, select, bytes, strongPullupAfter);
+    }
+    QSemaphore reached;
+    QSemaphore go;
+};
+
+} // namespace
+
+void TestCycle::stopWhileBusJobRuns_data() {
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("sequential, selection fails") << false;
+    QTest::newRow("fast, reset fails") << true;
+}
+
+void TestCycle::stopWhileBusJobRuns() {
+    // Stop comes while the bus still works on the pass's first job, which fails. Its result belongs to the
+    // stopped pass: no reading code, no alarm, no event line, the lamp stays as Stop left it and the pass is not
+    // finished.
+    QFETCH(bool, fast);
+    EngineFixture f;
+    f.options.FastMode = fast;
+    auto owner = std::make_unique<GatedDriver>(f.clock);
+    GatedDriver& driver = *owner;
+    const int s = driver.addSensor(0x28, 22.0f);
+    driver.sensors[std::size_t(s)].fault = FakeDriver::Fault::Absent;
+    driver.noPresence = fast;
+    const int a = f.addDevice(0x28);
+    for (int i = 0; i < 8; ++i)
+        f.devices[std::size_t(a)].Rom[std::size_t(i)] = driver.sensors[std::size_t(s)].rom[std::size_t(i)];
+    f.finishTables();
+    BusThread bus(std::move(owner), f.clock, BusThread::Mode::Threaded);
+    AdapterSession session(f.context, bus);
+    MeasurementCycle cycle(f.context, bus);
+    session.Initializing();
+    QTRY_COMPARE(f.state.SessionHandle, 1);
+    int passes = 0;
+    QObject::connect(&cycle, &MeasurementCycle::passFinished, [&passes] { ++passes; });
+
+    cycle.startMonitoring();
+    QVERIFY(driver.reached.tryAcquire(1, 10000));
+    cycle.stopMonitoring();
+    const QList<LampColour> lampsAtStop = f.view.lamps;
+    driver.go.release(100);
+    QTRY_COMPARE(bus.pendingJobs(), 0);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(f.devices[std::size_t(a)].Temperature, -500.0f);
+    QVERIFY(f.services.calls.isEmpty());
+    QVERIFY(f.services.events.isEmpty());
+    QVERIFY(f.services.dataLog.isEmpty());
+    QCOMPARE(f.view.lamps, lampsAtStop);
+    QCOMPARE(passes, 0);
+    QVERIFY(!cycle.isWaiting());
 }
 
 static TestRegistry::Register<TestCycle> registration;
