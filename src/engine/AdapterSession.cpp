@@ -8,6 +8,8 @@
 #include "Options.h"
 #include "TmexDriver.h"
 
+#include <QPointer>
+
 namespace {
 
 struct Message {
@@ -63,32 +65,48 @@ void AdapterSession::Initializing() {
     const QString portDevice = m_c.options.PortDevice;
     MessageSink* messages = &m_c.messages;
     BusThread* bus = &m_bus;
-    auto show = [this, bus, messages](const QString& text, MessageIcon icon) {
-        bus->post(this, [messages, text, icon] { messages->showMessage(text, icon); });
+    // The job outlives this object when the program ends during the retries: it reaches it only through a guard
+    // made here, on the UI thread, and checked there.
+    const QPointer<AdapterSession> self(this);
+    const std::uint64_t stopsBefore = m_bus.stopsRequested();
+    auto show = [bus, self, messages](const QString& text, MessageIcon icon) {
+        bus->post(bus, [self, messages, text, icon] {
+            if (self)
+                messages->showMessage(text, icon);
+        });
     };
     m_bus.run<std::int32_t>(
         this,
-        [this, bus, port, portType, portDevice, show](BusAccess& b) {
+        [bus, self, stopsBefore, port, portType, portDevice, show](BusAccess& b) {
             b.session = -1;
             std::int32_t handle = b.driver.TMExtendedStartSession(port, portType, portDevice);
             int driverMissing = 0;
             int portBusy = 0;
             int attempts = 0;
             while (handle <= 0) {
+                if (b.stops != stopsBefore) {
+                    b.session = handle;
+                    return handle;
+                }
                 b.clock.sleepMs(RetryPauseMs);
+                const bool busy = handle == TmexResult::PortNotAvailable;
                 if (handle == TmexResult::DriverNotFound)
                     ++driverMissing;
-                else if (handle == TmexResult::PortNotAvailable)
+                else if (busy)
                     ++portBusy;
                 handle = b.driver.TMExtendedStartSession(port, portType, portDevice);
                 ++attempts;
-                bus->post(this, [this, attempts] { emit openingProgress(attempts, RetryLimit); });
+                bus->post(bus, [self, attempts] {
+                    if (self)
+                        emit self->openingProgress(attempts, RetryLimit);
+                });
                 if (driverMissing == 10) {
                     show(driverMissingText(), MessageIcon::Error);
                     b.session = handle;
                     return handle;
                 }
-                if (portBusy == 10)
+                // Once, on the tenth busy answer; other answers after it leave the count at 10.
+                if (busy && portBusy == 10)
                     show(portBusyText(), MessageIcon::None);
                 if (handle <= 0 && attempts >= RetryLimit) {
                     // The driver would be asked for ever; leave the session closed and let the readings show it.
@@ -124,5 +142,7 @@ void AdapterSession::closeSession() {
 }
 
 void AdapterSession::endSession() {
+    // Start retries still running give up rather than hold the end of the program.
+    m_bus.requestStop();
     m_bus.runAndWait([](BusAccess& b) { b.driver.TMEndSession(b.session); });
 }

@@ -8,7 +8,7 @@ BusThread::BusThread(std::unique_ptr<TmexDriver> driver, EngineClock& clock, Mod
     : QObject(parent)
     , m_mode(mode)
     , m_driver(std::move(driver))
-    , m_access(std::make_unique<BusAccess>(BusAccess{*m_driver, clock})) {
+    , m_access(new BusAccess{*m_driver, clock}) {
     if (m_mode == Mode::Threaded) {
         m_thread.setObjectName(QStringLiteral("orvalis-bus"));
         m_worker = new QObject;
@@ -19,6 +19,7 @@ BusThread::BusThread(std::unique_ptr<TmexDriver> driver, EngineClock& clock, Mod
 }
 
 BusThread::~BusThread() {
+    requestStop();
     if (m_mode == Mode::Threaded) {
         m_thread.quit();
         m_thread.wait();
@@ -73,4 +74,8 @@ void BusThread::runAndWait(std::function<void(BusAccess&)> work) {
     }
     QMetaObject::invokeMethod(
         m_worker, [this, &work] { work(*m_access); }, Qt::BlockingQueuedConnection);
+}
+
+void BusThread::requestStop() {
+    ++m_access->stops;
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ struct BusAccess {
     std::int32_t session = -1;
     // DriverState: the state argument of the driver's ROM and search calls, never assigned, so 0 in every call.
     std::int32_t state = 0;
+    // Stops asked on the UI thread when the program ends. A job that waits (the session's start retries) gives up
+    // at its next step once the count has moved since the job was submitted, instead of holding the end.
+    std::atomic<std::uint64_t> stops{0};
 };
 
 // The one thread that owns the adapter. Jobs (short scripts of driver calls) run there one at a time in the order
@@ -39,6 +43,10 @@ public:
     void post(QObject* context, std::function<void()> fn);
     // Runs work on the bus thread and waits for it; for the end of the program only.
     void runAndWait(std::function<void(BusAccess&)> work);
+    // The end of the program: jobs submitted so far that wait stop waiting. The destructor asks this too.
+    void requestStop();
+    // How many stops were asked so far; a waiting job compares it with the count it was submitted under.
+    std::uint64_t stopsRequested() const { return m_access->stops; }
 
     bool isInline() const { return m_mode == Mode::Inline; }
     // Jobs submitted whose completion has not run yet.

@@ -1,6 +1,7 @@
 #include "CycleFixture.h"
 #include "TestRegistry.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ private slots:
     void busyPortGivesUpAfterBoundedTime();
     void closeAndReopen();
     void failedSessionShowsCodes();
+    void endOfProgramStopsTheRetries();
 };
 
 void TestSession::firstSetupReadyIsSilent() {
@@ -89,6 +91,10 @@ void TestSession::startRetries_data() {
     // The tenth -201 is counted before the next answer: that answer is kept and no setup runs, valid or not.
     QTest::newRow("driver missing") << tenMissingThenValid << QStringList{missing} << 5 << false;
     QTest::newRow("other answers count nowhere") << mixed << QStringList{} << 5 << true;
+    // Other answers after the tenth busy one leave the count at ten: still one message.
+    QList<int> tenBusyThenOthers(10, 0);
+    tenBusyThenOthers.append({-7, -7, -7, 5});
+    QTest::newRow("busy message once, whatever follows") << tenBusyThenOthers << QStringList{busy} << 5 << true;
 }
 
 void TestSession::startRetries() {
@@ -149,6 +155,46 @@ void TestSession::failedSessionShowsCodes() {
     f.cycle.startMonitoring();
     QCOMPARE(f.devices[std::size_t(a)].Temperature, -503.0f);
     QCOMPARE(f.passes, 1);
+}
+
+namespace {
+
+// Answers "port busy" for ever, and holds the bus thread inside one chosen start until the test lets it go.
+class GatedDriver : public FakeDriver {
+public:
+    using FakeDriver::FakeDriver;
+    std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType, const QString& device) override {
+        FakeDriver::TMExtendedStartSession(port, portType, device);
+        if (starts == gateAt) {
+            reached.release();
+            go.acquire();
+        }
+        return 0;
+    }
+    int gateAt = 3;
+    QSemaphore reached;
+    QSemaphore go;
+};
+
+} // namespace
+
+void TestSession::endOfProgramStopsTheRetries() {
+    // The program ends while the start is still retrying on the bus thread: the session object goes first, then
+    // the bus is told to stop. The retries end at once, and nothing reaches the object that is gone.
+    EngineFixture f;
+    auto owner = std::make_unique<GatedDriver>(f.clock);
+    GatedDriver& driver = *owner;
+    auto bus = std::make_unique<BusThread>(std::move(owner), f.clock, BusThread::Mode::Threaded);
+    auto session = std::make_unique<AdapterSession>(f.context, *bus);
+    session->Initializing();
+    QVERIFY(driver.reached.tryAcquire(1, 10000));
+    session.reset();
+    bus->requestStop();
+    driver.go.release();
+    bus.reset();
+    QCOMPARE(driver.starts, driver.gateAt);
+    QCoreApplication::processEvents();
+    QVERIFY(f.messages.messages.isEmpty());
 }
 
 static TestRegistry::Register<TestSession> registration;
