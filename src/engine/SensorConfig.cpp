@@ -163,8 +163,10 @@ void SensorConfig::WriteSensorLimits(int device, std::function<void()> done) {
             }
             selectAndTouch(bus, write);
             ScratchpadRead after;
-            readScratchpad(bus, after);
-            if (after.crc() != 0 || after.bytes[2] != th || after.bytes[3] != tl) {
+            // A read that found nobody, or a line held low, leaves nine zero bytes that pass the CRC: they would
+            // verify limits of 0 without the thermometer ever having answered.
+            const bool read = readScratchpad(bus, after) && !isDeadScratchpad(after.bytes, after.crcByte);
+            if (!read || after.crc() != 0 || after.bytes[2] != th || after.bytes[3] != tl) {
                 // Copying what was not written as asked would put it into the EEPROM for good.
                 ++w.failedChecks;
                 return w;

@@ -228,6 +228,17 @@ void TestSearch::writeLimitsFailedVerificationSkipsCopy() {
     QCOMPARE(f.sensorOf(b).copies, 0);
     QVERIFY(!f.driver.touched.contains(0x4E));
 
+    // A DS18S20 whose line reads as all zeros: limits of 0 are not taken as verified, and nothing is copied.
+    const int c = f.addSensor(0x10, 20.0f);
+    f.finishTables();
+    f.devices[std::size_t(c)].TempMax = 0.0f;
+    f.devices[std::size_t(c)].TempMin = 0.0f;
+    f.sensorOf(c).fault = FakeDriver::Fault::Dead;
+    f.messages.messages.clear();
+    f.config.WriteSensorLimits(c);
+    QCOMPARE(f.messages.texts(), QStringList{WriteError});
+    QCOMPARE(f.sensorOf(c).copies, 0);
+
     // No presence: nothing happens and nothing is said.
     f.messages.messages.clear();
     f.driver.noPresence = true;
