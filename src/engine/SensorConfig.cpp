@@ -39,6 +39,8 @@ struct ConfigRead {
     bool present = false;
     bool selected = false;
     ScratchpadRead scratchpad;
+    // The CRC holds and the bytes are not the nine zeros of a line held low, which pass the CRC too.
+    bool intact = false;
     bool reselected = false;
     bool externalPower = false;
 };
@@ -96,7 +98,9 @@ void SensorConfig::ReadSensorConfig(int device, std::function<void(const Fields&
                 return r;
             setRom(bus, rom);
             r.selected = readScratchpad(bus, r.scratchpad);
-            if (!r.selected || r.scratchpad.crc() != 0)
+            r.intact =
+                r.selected && r.scratchpad.crc() == 0 && !isDeadScratchpad(r.scratchpad.bytes, r.scratchpad.crcByte);
+            if (!r.intact)
                 return r;
             std::vector<std::uint8_t> power{Command::ReadPowerSupply, Command::ReadSlot};
             r.reselected = selectAndTouch(bus, power);
@@ -105,7 +109,7 @@ void SensorConfig::ReadSensorConfig(int device, std::function<void(const Fields&
         },
         [family, done = std::move(done)](ConfigRead& r) {
             Fields f;
-            if (!r.present || (r.selected && r.scratchpad.crc() != 0)) {
+            if (!r.present || (r.selected && !r.intact)) {
                 f.th = f.tl = f.power = readErrorText();
                 done(f);
                 return;

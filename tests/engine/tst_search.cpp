@@ -149,6 +149,11 @@ void TestSearch::readConfigFailures() {
     QCOMPARE(page.tl, QStringLiteral("Ошибка чтения"));
     QCOMPARE(page.power, QStringLiteral("Ошибка чтения"));
     QVERIFY(!page.resolution.has_value());
+    // Nine zero bytes pass the CRC but are a line held low, not alarm registers of 0.
+    f.sensorOf(a).fault = FakeDriver::Fault::Dead;
+    page = f.read(a);
+    QCOMPARE(page.th, QStringLiteral("Ошибка чтения"));
+    QCOMPARE(page.power, QStringLiteral("Ошибка чтения"));
     f.sensorOf(a).fault = FakeDriver::Fault::None;
     f.driver.noPresence = true;
     QCOMPARE(f.read(a).th, QStringLiteral("Ошибка чтения"));
