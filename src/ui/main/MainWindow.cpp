@@ -374,7 +374,7 @@ void MainWindow::Form_Resize() {
         m_chart->update();
     }
     m_savedWindowState = windowStateCode();
-    if (minimised && hasTrayIcon()) {
+    if (minimised && m_options.MinimizeToTray && hasTrayIcon()) {
         // Qt shows the window again right after a minimise; hide it once that is done.
         QMetaObject::invokeMethod(
             this,
@@ -421,7 +421,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_host.setMonitoringOn(wasOn);
         event->ignore();
         showMinimized();
-        if (hasTrayIcon())
+        if (m_options.MinimizeToTray && hasTrayIcon())
             hide();
         return;
     }
