@@ -310,6 +310,19 @@ void MainWindowTest::minimiseToTray() {
         QVERIFY(w.close());
         QCOMPARE(f.home.store.value(QStringLiteral("Settings"), QStringLiteral("WindState")), QStringLiteral("1"));
     }
+    {
+        // Started minimised from a maximised placement: the tray brings it back maximised.
+        WindowFixture f;
+        f.setPlacement(2, 12000, 9000);
+        f.options.StartMinimized = true;
+        MainWindow& w = f.open(true);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.restoreState(), Qt::WindowMaximized);
+        w.restoreAndRaise();
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isMaximized());
+        QVERIFY(!w.isMinimized());
+    }
     // Without the tray icon, or with "MinimizeToTray" off, a minimised window stays in the task bar.
     for (const bool trayIcon : {false, true}) {
         WindowFixture f;

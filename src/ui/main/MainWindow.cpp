@@ -155,6 +155,9 @@ void MainWindow::load() {
 
     m_loaded = true;
     if (m_options.StartMinimized) {
+        // The saved state first, so the window comes back from the tray maximised when it was.
+        if (m_savedWindowState == 2)
+            setWindowState(Qt::WindowMaximized);
         showMinimized();
     } else if (m_savedWindowState == 2) {
         showMaximized();
