@@ -288,6 +288,11 @@ void TestCore::optionsCommandLineDefaults() {
     QCOMPARE(o.numberFormat.pattern(), QStringLiteral("##0.0"));
     QVERIFY(o.RdErrorSndContPlay);
     QCOMPARE(o.SaveLog, false);
+    // The rounding key agrees with the format in use, so storing the options keeps the one decimal shown.
+    QCOMPARE(o.sRoundTo, QStringLiteral("1"));
+    MemorySettingsStore store;
+    o.store(store, QLocale::c());
+    QCOMPARE(store.value(OptionKeys::Section, QStringLiteral("sRoundTo")), std::optional<QString>(QStringLiteral("1")));
 }
 
 void TestCore::optionsBadValuesFallBack_data() {
