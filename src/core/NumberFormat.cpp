@@ -63,7 +63,16 @@ float NumberFormat::round(float value) const {
 namespace Numbers {
 
 QString floatText(float value, const QLocale& locale) {
-    return localise(toChars(value), locale);
+    if (!std::isfinite(value))
+        return localise(toChars(value), locale);
+    // The shortest text that reads back can take eight or nine digits (a third is 0.33333334); a float32 is
+    // shown with seven at most. Rounding to seven and going through double keeps the plain notation and drops
+    // the trailing zeros.
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+    double rounded = 0;
+    std::from_chars(buf, r.ptr, rounded);
+    return localise(toChars(rounded), locale);
 }
 
 QString doubleText(double value, const QLocale& locale) {

@@ -29,8 +29,9 @@ private:
 
 namespace Numbers {
 
-// The default text of a float32: its shortest form that reads back to the same value (at most seven
-// significant digits), e.g. 23.5, -0.0625, 21, with the locale's decimal separator.
+// The default text of a float32: the value rounded to seven significant digits without trailing zeros, which
+// is its shortest form that reads back whenever that has seven digits or fewer, e.g. 23.5, -0.0625, 21,
+// 23.33333; with the locale's decimal separator.
 QString floatText(float value, const QLocale& locale = QLocale());
 QString doubleText(double value, const QLocale& locale = QLocale());
 

@@ -167,7 +167,7 @@ Options Options::defaults(const QString& programFolder) {
 Options Options::commandLineDefaults(const QString& programFolder) {
     Options o = defaults(programFolder);
     o.RdErrorSndContPlay = true;
-    o.numberFormat = NumberFormat::withDecimals(1);
+    o.setRoundTo(1);
     return o;
 }
 

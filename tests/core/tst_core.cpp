@@ -255,6 +255,11 @@ void TestCore::floatText_data() {
     QTest::newRow("not exact in binary") << 0.1f << "0.1";
     QTest::newRow("seven digits") << 1234.567f << "1234.567";
     QTest::newRow("zero") << 0.0f << "0";
+    // Averages and computed humidities need eight or nine digits to read back exactly; they show seven.
+    QTest::newRow("third") << 1.0f / 3.0f << "0.3333333";
+    QTest::newRow("mean of three readings") << 70.0f / 3.0f << "23.33333";
+    QTest::newRow("eighth digit rounds away") << 1.0000001f << "1";
+    QTest::newRow("negative, rounds up") << -2.0f / 3.0f << "-0.6666667";
 }
 
 void TestCore::floatText() {
@@ -283,6 +288,11 @@ void TestCore::optionsCommandLineDefaults() {
     QCOMPARE(o.numberFormat.pattern(), QStringLiteral("##0.0"));
     QVERIFY(o.RdErrorSndContPlay);
     QCOMPARE(o.SaveLog, false);
+    // The rounding key agrees with the format in use, so storing the options keeps the one decimal shown.
+    QCOMPARE(o.sRoundTo, QStringLiteral("1"));
+    MemorySettingsStore store;
+    o.store(store, QLocale::c());
+    QCOMPARE(store.value(OptionKeys::Section, QStringLiteral("sRoundTo")), std::optional<QString>(QStringLiteral("1")));
 }
 
 void TestCore::optionsBadValuesFallBack_data() {

@@ -24,12 +24,12 @@ void TestBusThread::jobsRunInOrderOffTheUiThread() {
         bus.run<int>(
             &owner,
             [i, &ran, &ranOnUi](BusAccess&) {
-                ranOnUi.append(QThread::currentThread() == qApp->thread());
+                ranOnUi.append(QThread::currentThread() == QCoreApplication::instance()->thread());
                 ran.append(i); // jobs never overlap: no lock needed
                 return i * 2;
             },
             [&applied, &appliedOnUi](int& r) {
-                appliedOnUi.append(QThread::currentThread() == qApp->thread());
+                appliedOnUi.append(QThread::currentThread() == QCoreApplication::instance()->thread());
                 applied.append(r / 2);
             });
     }

@@ -166,6 +166,16 @@ void MainWindowTest::closeAsMinimize() {
     QVERIFY(!f.host.on);
     QVERIFY(f.host.calls.contains(QStringLiteral("save")));
     QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("1"));
+
+    // Without "MinimizeToTray" the close box only minimises; the window stays in the task bar.
+    WindowFixture g;
+    g.options.ExitAsMinimize = true;
+    g.options.MinimizeToTray = false;
+    MainWindow& v = g.open(true);
+    QVERIFY(!v.close());
+    QCoreApplication::processEvents();
+    QVERIFY(v.isMinimized());
+    QVERIFY(v.isVisible());
 }
 
 void MainWindowTest::placementRoundTrip() {
@@ -300,14 +310,31 @@ void MainWindowTest::minimiseToTray() {
         QVERIFY(w.close());
         QCOMPARE(f.home.store.value(QStringLiteral("Settings"), QStringLiteral("WindState")), QStringLiteral("1"));
     }
-    WindowFixture f;
-    f.options.TrayIconEnabled = false;
-    MainWindow& w = f.open();
-    w.setTrayAvailable(true);
-    w.showMinimized();
-    QCoreApplication::processEvents();
-    QVERIFY(w.isVisible());
-    QVERIFY(w.isMinimized());
+    {
+        // Started minimised from a maximised placement: the tray brings it back maximised.
+        WindowFixture f;
+        f.setPlacement(2, 12000, 9000);
+        f.options.StartMinimized = true;
+        MainWindow& w = f.open(true);
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(w.restoreState(), Qt::WindowMaximized);
+        w.restoreAndRaise();
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isMaximized());
+        QVERIFY(!w.isMinimized());
+    }
+    // Without the tray icon, or with "MinimizeToTray" off, a minimised window stays in the task bar.
+    for (const bool trayIcon : {false, true}) {
+        WindowFixture f;
+        f.options.TrayIconEnabled = trayIcon;
+        f.options.MinimizeToTray = !trayIcon;
+        MainWindow& w = f.open();
+        w.setTrayAvailable(true);
+        w.showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(w.isVisible());
+        QVERIFY(w.isMinimized());
+    }
 }
 
 void MainWindowTest::engineViewWritesCells() {

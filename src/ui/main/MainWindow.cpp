@@ -155,6 +155,9 @@ void MainWindow::load() {
 
     m_loaded = true;
     if (m_options.StartMinimized) {
+        // The saved state first, so the window comes back from the tray maximised when it was.
+        if (m_savedWindowState == 2)
+            setWindowState(Qt::WindowMaximized);
         showMinimized();
     } else if (m_savedWindowState == 2) {
         showMaximized();
@@ -374,7 +377,7 @@ void MainWindow::Form_Resize() {
         m_chart->update();
     }
     m_savedWindowState = windowStateCode();
-    if (minimised && hasTrayIcon()) {
+    if (minimised && m_options.MinimizeToTray && hasTrayIcon()) {
         // Qt shows the window again right after a minimise; hide it once that is done.
         QMetaObject::invokeMethod(
             this,
@@ -421,7 +424,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_host.setMonitoringOn(wasOn);
         event->ignore();
         showMinimized();
-        if (hasTrayIcon())
+        if (m_options.MinimizeToTray && hasTrayIcon())
             hide();
         return;
     }
