@@ -1,19 +1,12 @@
 #include "RunningCrc.h"
 
+#include "onewire/Crc8.h"
+
+// One CRC for the whole program: the engine's names over the 1-Wire layer's implementation.
 std::uint8_t Crc8Step(std::uint8_t crc, std::uint8_t byte) {
-    for (int bit = 0; bit < 8; ++bit) {
-        const bool mix = ((crc ^ byte) & 1) != 0;
-        crc = static_cast<std::uint8_t>(crc >> 1);
-        byte = static_cast<std::uint8_t>(byte >> 1);
-        if (mix)
-            crc ^= 0x8C;
-    }
-    return crc;
+    return onewire::crc8Update(crc, byte);
 }
 
 std::uint8_t crc8(std::span<const std::uint8_t> bytes) {
-    std::uint8_t crc = 0;
-    for (std::uint8_t b : bytes)
-        crc = Crc8Step(crc, b);
-    return crc;
+    return onewire::crc8(bytes);
 }
