@@ -4,7 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh >/dev/null
-if [ -x build/src/app/orvalis ]; then
-    exec build/src/app/orvalis --demo "$@"
-fi
-exec build/src/tool/orvalis-tool --help
+exec build/src/app/orvalis --demo "$@"
