@@ -1,6 +1,7 @@
 #include "DemoHome.h"
 
 #include "AppLog.h"
+#include "AtomicFile.h"
 #include "DeviceSettingsFile.h"
 #include "Options.h"
 #include "SettingsStore.h"
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <array>
@@ -52,11 +52,7 @@ onewire::RomCode romOf(const Sensor& s) {
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes);
-    return f.commit();
+    return AtomicFile::write(path, bytes);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DeviceSettingsFile.h"
 
+#include "AtomicFile.h"
 #include "ByteReader.h"
 #include "ByteWriter.h"
 #include "CoreLog.h"
@@ -11,7 +12,6 @@
 #include "ReadingCode.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace DeviceSettingsFile {
 
@@ -223,23 +223,7 @@ QByteArray encode(const DeviceTable& devices, const ObjectTable& objects) {
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCore) << "cannot write" << path << file.errorString();
-        return false;
-    }
-    // A buffered tail that fails to reach the disk must count as a failed write too: QSaveFile::commit() does
-    // not report it (seen with Qt 6.4), so flush before committing.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        qCWarning(lcCore) << "cannot write" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qCWarning(lcCore) << "cannot replace" << path << file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, bytes);
 }
 
 } // namespace DeviceSettingsFile

@@ -1,8 +1,7 @@
 #include "SaturationPressure.h"
 
+#include "AtomicFile.h"
 #include "ByteWriter.h"
-
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -48,14 +47,7 @@ QByteArray humidityTableContent() {
 }
 
 bool writeHumidityTable(const QString& path, QString* error) {
-    QSaveFile file(path);
-    const QByteArray content = humidityTableContent();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, humidityTableContent(), error);
 }
 
 } // namespace SaturationPressure
