@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 const QString Retrying = QStringLiteral("Ошибка инициализации сети MicroLan! Пробуем снова.");
 }
@@ -165,6 +167,8 @@ public:
     using FakeDriver::FakeDriver;
     std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType, const QString& device) override {
         FakeDriver::TMExtendedStartSession(port, portType, device);
+        if (startsSeen)
+            *startsSeen = starts;
         if (starts == gateAt) {
             reached.release();
             go.acquire();
@@ -172,6 +176,8 @@ public:
         return 0;
     }
     int gateAt = 3;
+    // The bus owns the driver and destroys it; the count must outlive both for the test to read it.
+    std::atomic<int>* startsSeen = nullptr;
     QSemaphore reached;
     QSemaphore go;
 };
@@ -184,6 +190,9 @@ void TestSession::endOfProgramStopsTheRetries() {
     EngineFixture f;
     auto owner = std::make_unique<GatedDriver>(f.clock);
     GatedDriver& driver = *owner;
+    std::atomic<int> startsSeen = 0;
+    driver.startsSeen = &startsSeen;
+    const int gateAt = driver.gateAt;
     auto bus = std::make_unique<BusThread>(std::move(owner), f.clock, BusThread::Mode::Threaded);
     auto session = std::make_unique<AdapterSession>(f.context, *bus);
     session->Initializing();
@@ -191,8 +200,8 @@ void TestSession::endOfProgramStopsTheRetries() {
     session.reset();
     bus->requestStop();
     driver.go.release();
-    bus.reset();
-    QCOMPARE(driver.starts, driver.gateAt);
+    bus.reset(); // destroys the driver too
+    QCOMPARE(startsSeen.load(), gateAt);
     QCoreApplication::processEvents();
     QVERIFY(f.messages.messages.isEmpty());
 }
