@@ -18,17 +18,6 @@ QByteArray bytesOf(std::span<const std::uint8_t> s) {
     return QByteArray(reinterpret_cast<const char*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
-std::uint8_t crcOf(const QByteArray& bytes) {
-    return crc8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                              static_cast<std::size_t>(bytes.size())));
-}
-
-std::array<std::int16_t, 9> elementsOf(const RomCode& rom) {
-    std::array<std::int16_t, 9> e{};
-    rom.toInt16(e);
-    return e;
-}
-
 // The search of the device search command: every ROM TMNext yields after a family set-up, kept only when
 // the low seven bits of its family match.
 QList<RomCode> searchFamily(TMHandle h, std::uint8_t family, Status* end = nullptr) {

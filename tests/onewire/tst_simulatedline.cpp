@@ -10,17 +10,6 @@ using namespace onewire;
 
 namespace {
 
-std::uint8_t crcOf(const QByteArray& bytes) {
-    return crc8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                              static_cast<std::size_t>(bytes.size())));
-}
-
-std::array<std::int16_t, 9> elementsOf(const RomCode& rom) {
-    std::array<std::int16_t, 9> e{};
-    rom.toInt16(e);
-    return e;
-}
-
 int countDevices(TMHandle h) {
     int n = 0;
     while (TMNext(h, 0) == Status::Done && n < 1000)

@@ -33,6 +33,17 @@ RomCode romFor(std::uint8_t family, int number) {
                                      0x6A, static_cast<std::uint8_t>(number * 11), 0x00, 0x00});
 }
 
+std::uint8_t crcOf(const QByteArray& bytes) {
+    return crc8(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                              static_cast<std::size_t>(bytes.size())));
+}
+
+std::array<std::int16_t, 9> elementsOf(const RomCode& rom) {
+    std::array<std::int16_t, 9> e{};
+    rom.toInt16(e);
+    return e;
+}
+
 Ds18x20::Settings thermometer(std::uint8_t family, int number, double celsius) {
     Ds18x20::Settings s;
     s.rom = romFor(family, number);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <memory>
 
 // A simulated line on a manual clock, with a fixed seed so that fault dice fall the same way every run.
@@ -25,6 +26,10 @@ TestLine makeLine(const std::vector<onewire::Ds18x20::Settings>& sensors);
 // A thermometer with a ROM made from family and number.
 onewire::Ds18x20::Settings thermometer(std::uint8_t family, int number, double celsius);
 onewire::RomCode romFor(std::uint8_t family, int number);
+
+// The 1-Wire CRC of a byte buffer, and a ROM as the nine int16 elements TMRom takes.
+std::uint8_t crcOf(const QByteArray& bytes);
+std::array<std::int16_t, 9> elementsOf(const onewire::RomCode& rom);
 
 // A simulated line behind the facade, either directly (PortType 100) or through an adapter emulator on an
 // in-memory serial port (PortType 5 DS2480B, PortType 1 DS9097E). Ends its session and removes its hooks
