@@ -51,6 +51,9 @@ public:
 
     ProgramLog& log() { return m_log; }
     Engine& engine() { return *m_engine; }
+    SoundPlayer& sound() { return m_sound; }
+    ProgramLauncher& launcher() { return m_launcher; }
+    LptOutputs& lpt() { return m_lpt; }
 
 private:
     Options& m_options;

@@ -2,13 +2,14 @@
 #include "AppLog.h"
 #include "CommandLine.h"
 #include "DemoHome.h"
-#include "DialogLauncher.h"
 #include "MainWindow.h"
+#include "ProgramDialogs.h"
 #include "ProgramFolder.h"
 #include "SettingsConverter.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
 #include "WidgetMessageSink.h"
+#include "WidgetPrompts.h"
 #include "system/QSettingsStore.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ int main(int argc, char* argv[]) {
         return 1;
 
     SingleInstance instance(SingleInstance::serverNameFor(settingsFile));
-    StubDialogLauncher dialogs;
+    WidgetPrompts prompts;
+    ProgramDialogs dialogs;
     WidgetMessageSink messages;
     StartSequence::Environment env;
     env.instance = &instance;
@@ -64,6 +66,19 @@ int main(int argc, char* argv[]) {
     AppHost host(options, devices, objects, programFolder, messages);
     host.loadHumidityTable();
     MainWindow window({options, devices, objects, store, host, dialogs});
+    DialogContext& dialogContext = dialogs.context();
+    dialogContext.options = &options;
+    dialogContext.store = &store;
+    dialogContext.devices = &devices;
+    dialogContext.objects = &objects;
+    dialogContext.host = &host;
+    dialogContext.engine = &host.engine();
+    dialogContext.sound = &host.sound();
+    dialogContext.launcher = &host.launcher();
+    dialogContext.lpt = &host.lpt();
+    dialogContext.prompts = &prompts;
+    dialogContext.window = &window;
+    dialogContext.programFolder = programFolder;
     messages.setOwner(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
