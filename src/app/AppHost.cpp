@@ -47,6 +47,15 @@ void AppHost::initializing() {
     m_engine->session().Initializing();
 }
 
+void AppHost::watchSessionStart(std::function<void(int, int)> progress, std::function<void()> finished) {
+    AdapterSession& session = m_engine->session();
+    QObject::disconnect(m_progressWatch);
+    QObject::disconnect(m_finishWatch);
+    m_progressWatch = QObject::connect(&session, &AdapterSession::openingProgress, &session, std::move(progress));
+    m_finishWatch = QObject::connect(&session, &AdapterSession::initialized, &session,
+                                     [finished = std::move(finished)](std::int32_t) { finished(); });
+}
+
 void AppHost::endSession() {
     m_engine->session().endSession();
 }

@@ -32,6 +32,8 @@ public:
     void loadDeviceSettings() override;
     void saveDeviceSettings() override;
     void initializing() override;
+    void watchSessionStart(std::function<void(int attempt, int limit)> progress,
+                           std::function<void()> finished) override;
     void endSession() override;
     bool monitoringOn() const override { return m_state.MonitoringOn; }
     void setMonitoringOn(bool on) override { m_state.MonitoringOn = on; }
@@ -50,6 +52,7 @@ public:
     void loadHumidityTable();
 
     ProgramLog& log() { return m_log; }
+    const EngineState& state() const { return m_state; }
     Engine& engine() { return *m_engine; }
     SoundPlayer& sound() { return m_sound; }
     ProgramLauncher& launcher() { return m_launcher; }
@@ -78,4 +81,6 @@ private:
     SystemEngineClock m_clock;
     EngineContext m_context;
     std::unique_ptr<Engine> m_engine;
+    QMetaObject::Connection m_progressWatch;
+    QMetaObject::Connection m_finishWatch;
 };

@@ -1,9 +1,12 @@
 #include "StartSequence.h"
 
 #include "AppLog.h"
+#include "Pictures.h"
 #include "ProgramFolder.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
+
+#include <QGuiApplication>
 
 const QString StartSequence::HelpCaption = QStringLiteral("Параметры коммандной строки Orvalis");
 
@@ -18,6 +21,9 @@ QString StartSequence::helpText() {
 
 StartSequence::Result StartSequence::run(const CommandLine& cl, const Environment& env) {
     Result r;
+    // Every window of the program carries its icon, the help box and the message boxes of the start included.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(Pictures::programIcon());
     if (env.instance) {
         if (env.instance->activateRunning()) {
             r.outcome = Outcome::ActivatedRunning;

@@ -8,6 +8,7 @@
 #include "SettingsConverter.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
+#include "TerminationSignals.h"
 #include "WidgetMessageSink.h"
 #include "WidgetPrompts.h"
 #include "system/QSettingsStore.h"
@@ -82,6 +83,8 @@ int main(int argc, char* argv[]) {
     messages.setOwner(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &MainWindow::systemClose);
     window.load();
     return QApplication::exec();
 }

@@ -69,8 +69,9 @@ void AdapterSession::Initializing() {
     // made here, on the UI thread, and checked there.
     const QPointer<AdapterSession> self(this);
     const std::uint64_t stopsBefore = m_bus.stopsRequested();
-    auto show = [bus, self, messages](const QString& text, MessageIcon icon) {
-        bus->post(bus, [self, messages, text, icon] {
+    // Each message is answered before the step after it runs; false once the program ends meanwhile.
+    auto show = [bus, self, messages, stopsBefore](const QString& text, MessageIcon icon) {
+        return bus->ask(bus, stopsBefore, [self, messages, text, icon] {
             if (self)
                 messages->showMessage(text, icon);
         });
@@ -106,8 +107,10 @@ void AdapterSession::Initializing() {
                     return handle;
                 }
                 // Once, on the tenth busy answer; other answers after it leave the count at 10.
-                if (busy && portBusy == 10)
-                    show(portBusyText(), MessageIcon::None);
+                if (busy && portBusy == 10 && !show(portBusyText(), MessageIcon::None)) {
+                    b.session = handle;
+                    return handle;
+                }
                 if (handle <= 0 && attempts >= RetryLimit) {
                     // The driver would be asked for ever; leave the session closed and let the readings show it.
                     qCWarning(lcEngine) << "adapter session not opened after" << attempts << "attempts, last answer"
@@ -119,7 +122,8 @@ void AdapterSession::Initializing() {
             b.session = handle;
             if (b.driver.TMSetup(handle) == 1)
                 return handle;
-            show(QStringLiteral("Ошибка инициализации сети MicroLan! Пробуем снова."), MessageIcon::Warning);
+            if (!show(QStringLiteral("Ошибка инициализации сети MicroLan! Пробуем снова."), MessageIcon::Warning))
+                return handle;
             Message m;
             if (setupMessage(b.driver.TMSetup(handle), m))
                 show(m.text, m.icon);

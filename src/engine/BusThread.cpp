@@ -67,6 +67,35 @@ void BusThread::post(QObject* context, std::function<void()> fn) {
         Qt::QueuedConnection);
 }
 
+bool BusThread::ask(QObject* context, std::uint64_t stopsBefore, std::function<void()> fn) {
+    if (m_access->stops != stopsBefore)
+        return false;
+    if (m_mode == Mode::Inline) {
+        fn();
+        return m_access->stops == stopsBefore;
+    }
+    auto answered = std::make_shared<bool>(false);
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard, fn = std::move(fn), answered, stopsBefore] {
+            // A stop asked meanwhile means the program ends: no box any more.
+            if (guard && m_access->stops == stopsBefore)
+                fn();
+            {
+                const std::lock_guard lock(m_answerMutex);
+                *answered = true;
+            }
+            m_answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(m_answerMutex);
+    m_waitingForAnswer = true;
+    m_answered.wait(lock, [&] { return *answered || m_access->stops != stopsBefore; });
+    m_waitingForAnswer = false;
+    return m_access->stops == stopsBefore;
+}
+
 void BusThread::runAndWait(std::function<void(BusAccess&)> work) {
     if (m_mode == Mode::Inline || !m_thread.isRunning()) {
         work(*m_access);
@@ -77,5 +106,10 @@ void BusThread::runAndWait(std::function<void(BusAccess&)> work) {
 }
 
 void BusThread::requestStop() {
-    ++m_access->stops;
+    {
+        // Under the lock, so a job about to wait in ask() sees the stop or is woken by it.
+        const std::lock_guard lock(m_answerMutex);
+        ++m_access->stops;
+    }
+    m_answered.notify_all();
 }

@@ -4,9 +4,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class EngineClock;
 class TmexDriver;
@@ -41,6 +43,13 @@ public:
     void submit(std::function<void(BusAccess&)> work, QObject* context, std::function<void()> done);
     // From a job: runs fn on this object's thread (at once in inline mode), unless context is gone by then.
     void post(QObject* context, std::function<void()> fn);
+    // From a job: runs fn on this object's thread and waits until it has returned, so a message box is answered
+    // before the job's next step. stopsBefore is stopsRequested() when the job was submitted: once a stop has
+    // been asked since (the end of the program), fn no longer runs if it has not begun, the wait ends and the
+    // result is false. At once in inline mode.
+    bool ask(QObject* context, std::uint64_t stopsBefore, std::function<void()> fn);
+    // A job waits in ask() for the window's answer.
+    bool waitingForAnswer() const { return m_waitingForAnswer; }
     // Runs work on the bus thread and waits for it; for the end of the program only.
     void runAndWait(std::function<void(BusAccess&)> work);
     // The end of the program: jobs submitted so far that wait stop waiting. The destructor asks this too.
@@ -67,4 +76,8 @@ private:
     QThread m_thread;
     QObject* m_worker = nullptr; // lives on m_thread
     int m_pending = 0;
+    // ask(): the bus thread waits on m_answered until the answer comes or a stop is asked.
+    std::mutex m_answerMutex;
+    std::condition_variable m_answered;
+    std::atomic<bool> m_waitingForAnswer{false};
 };

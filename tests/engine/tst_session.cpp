@@ -1,4 +1,5 @@
 #include "CycleFixture.h"
+#include "ModalMessages.h"
 #include "TestRegistry.h"
 
 #include <QSemaphore>
@@ -23,6 +24,9 @@ private slots:
     void closeAndReopen();
     void failedSessionShowsCodes();
     void endOfProgramStopsTheRetries();
+    void messagesAnsweredInTurn_data();
+    void messagesAnsweredInTurn();
+    void endOfProgramWhileABoxIsOpen();
 };
 
 void TestSession::firstSetupReadyIsSilent() {
@@ -204,6 +208,122 @@ void TestSession::endOfProgramStopsTheRetries() {
     QCOMPARE(startsSeen.load(), gateAt);
     QCoreApplication::processEvents();
     QVERIFY(f.messages.messages.isEmpty());
+}
+
+namespace {
+
+// The fake driver behind a real bus thread, with counts the test may read while the bus waits.
+class CountingDriver : public FakeDriver {
+public:
+    using FakeDriver::FakeDriver;
+    std::int32_t TMExtendedStartSession(std::int16_t port, std::int16_t portType, const QString& device) override {
+        ++startCount;
+        return FakeDriver::TMExtendedStartSession(port, portType, device);
+    }
+    std::int16_t TMSetup(std::int32_t session) override {
+        ++setupCount;
+        return FakeDriver::TMSetup(session);
+    }
+    std::atomic<int> startCount = 0;
+    std::atomic<int> setupCount = 0;
+};
+
+// A session on a threaded bus whose messages go to boxes that block like the window's.
+struct ModalSessionFixture {
+    EngineFixture f;
+    ModalMessages boxes;
+    EngineContext context{f.devices, f.objects, f.options, f.state, f.humidity, f.view, f.services, boxes, f.clock};
+    CountingDriver* driver = nullptr;
+    std::unique_ptr<BusThread> bus;
+    std::unique_ptr<AdapterSession> session;
+
+    explicit ModalSessionFixture(const std::function<void(CountingDriver&)>& script) {
+        auto owner = std::make_unique<CountingDriver>(f.clock);
+        driver = owner.get();
+        script(*driver);
+        bus = std::make_unique<BusThread>(std::move(owner), f.clock, BusThread::Mode::Threaded);
+        session = std::make_unique<AdapterSession>(context, *bus);
+        // The user answers once the bus has nothing else to do before the answer: it waits for it, or it has
+        // finished (then the box came too early), or a second box opened over this one.
+        boxes.mayAnswer = [this] { return bus->waitingForAnswer() || bus->pendingJobs() == 0 || boxes.depth > 1; };
+    }
+};
+
+} // namespace
+
+void TestSession::messagesAnsweredInTurn_data() {
+    QTest::addColumn<QList<int>>("startAnswers");
+    QTest::addColumn<QList<int>>("setupAnswers");
+    QTest::addColumn<QStringList>("texts");
+    // Driver calls made by the time each box is answered: starts and line checks.
+    QTest::addColumn<QList<int>>("startsAtAnswer");
+    QTest::addColumn<QList<int>>("setupsAtAnswer");
+    const QString shorted = QStringLiteral("Инициализация прошла успешно, но на линии обнаружено замыкание!");
+    const QString absent =
+        QStringLiteral("Сеть MicroLan отсутствует!\r\nПроверьте настройки коммуникационного порта и типа адаптера");
+    QTest::newRow("shorted line") << QList<int>{3} << QList<int>{2, 2} << QStringList{Retrying, shorted}
+                                  << QList<int>{1, 1} << QList<int>{1, 2};
+    QTest::newRow("no line") << QList<int>{3} << QList<int>{3, 3} << QStringList{Retrying, absent} << QList<int>{1, 1}
+                             << QList<int>{1, 2};
+    // The retries after "port busy" wait for its answer too.
+    QList<int> tenBusy(10, 0);
+    tenBusy.append(5);
+    QTest::newRow("busy port, then no line")
+        << tenBusy << QList<int>{0, 3} << QStringList{AdapterSession::portBusyText(), Retrying, absent}
+        << QList<int>{11, 11, 11} << QList<int>{0, 1, 2};
+}
+
+void TestSession::messagesAnsweredInTurn() {
+    QFETCH(QList<int>, startAnswers);
+    QFETCH(QList<int>, setupAnswers);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, startsAtAnswer);
+    QFETCH(QList<int>, setupsAtAnswer);
+    ModalSessionFixture m([&](CountingDriver& d) {
+        for (int a : startAnswers)
+            d.startAnswers.push_back(a);
+        for (int a : setupAnswers)
+            d.setupAnswers.push_back(static_cast<std::int16_t>(a));
+    });
+    QList<int> starts;
+    QList<int> setups;
+    m.boxes.onAnswer = [&](const QString&) {
+        starts << m.driver->startCount.load();
+        setups << m.driver->setupCount.load();
+    };
+    QSignalSpy done(m.session.get(), &AdapterSession::initialized);
+    m.session->Initializing();
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(m.boxes.opened(), texts);
+    // One box at a time: each is closed before the next opens.
+    QStringList inTurn;
+    for (const QString& t : texts)
+        inTurn << QStringLiteral("open ") + t << QStringLiteral("close ") + t;
+    QCOMPARE(m.boxes.journal, inTurn);
+    QCOMPARE(m.boxes.deepest, 1);
+    // Nothing after a message runs before the user has answered it.
+    QCOMPARE(starts, startsAtAnswer);
+    QCOMPARE(setups, setupsAtAnswer);
+    QCOMPARE(m.boxes.unanswered, 0);
+}
+
+void TestSession::endOfProgramWhileABoxIsOpen() {
+    // The program ends (a termination signal closes the window) while the first box waits for its answer: the
+    // end of the session does not wait for that answer, and no later step of the start runs.
+    ModalSessionFixture m([](CountingDriver& d) { d.setupAnswers = {0, 2}; });
+    bool ended = false;
+    m.boxes.onAnswer = [&](const QString&) {
+        if (!ended) {
+            ended = true;
+            m.session->endSession();
+        }
+    };
+    m.session->Initializing();
+    QTRY_VERIFY(ended);
+    QTRY_COMPARE(m.bus->pendingJobs(), 0);
+    QCOMPARE(m.boxes.opened(), QStringList{Retrying});
+    QCOMPARE(m.driver->setupCount.load(), 1);
+    QCOMPARE(m.boxes.unanswered, 0);
 }
 
 static TestRegistry::Register<TestSession> registration;

@@ -21,6 +21,9 @@ public:
     EngineView* view = nullptr;
     bool on = false;
     bool closing = false;
+    // What the window asked to hear about the session's start; the test plays the engine's part.
+    std::function<void(int, int)> sessionProgress;
+    std::function<void()> sessionFinished;
 
     void attachView(EngineView* v) override { view = v; }
     void loadDeviceSettings() override {
@@ -30,6 +33,10 @@ public:
     }
     void saveDeviceSettings() override { calls << QStringLiteral("save"); }
     void initializing() override { calls << QStringLiteral("initializing"); }
+    void watchSessionStart(std::function<void(int, int)> progress, std::function<void()> finished) override {
+        sessionProgress = std::move(progress);
+        sessionFinished = std::move(finished);
+    }
     void endSession() override { calls << QStringLiteral("endSession"); }
     bool monitoringOn() const override { return on; }
     void setMonitoringOn(bool v) override { on = v; }

@@ -232,3 +232,49 @@ void LayoutTest::lampAndGrip() {
     w.showNormal();
     QVERIFY(s.sizeGripShown());
 }
+
+void LayoutTest::splitterClampedOnResize() {
+    WindowFixture f;
+    // Stored low in a large window.
+    f.home.store.setValue(QStringLiteral("Settings"), QStringLiteral("PicDivider"), QStringLiteral("7000"));
+    f.setPlacement(0, 15000, 12000);
+    MainWindow& w = f.open();
+    const Twips tw(96);
+    QCOMPARE(w.splitter()->geometry().top(), tw.toPixels(7000));
+
+    // The window becomes small: the splitter stays 2000 twips above the client bottom, the table above the event
+    // list.
+    w.resize(MainWindow::MinimumWidth, MainWindow::MinimumHeight);
+    const int clientTwips = tw.toTwips(w.clientArea()->height());
+    QVERIFY(clientTwips - 2000 < 7000);
+    QCOMPARE(w.splitter()->geometry().top(), tw.toPixels(clientTwips - 2000));
+    QVERIFY(w.splitter()->geometry().bottom() < w.eventList()->geometry().top());
+    QVERIFY(w.grid()->geometry().bottom() < w.eventList()->geometry().top());
+    QCOMPARE(w.grid()->geometry().bottom() + 1, w.splitter()->geometry().top());
+
+    // Large again: the splitter goes back where the user left it, which is also what is stored.
+    w.resize(1000, 800);
+    QCOMPARE(w.splitter()->geometry().top(), tw.toPixels(7000));
+    QVERIFY(w.close());
+    QCOMPARE(f.home.store.value(QStringLiteral("Settings"), QStringLiteral("PicDivider")), QStringLiteral("7000"));
+}
+
+void LayoutTest::sizeGripResizesWindow() {
+    WindowFixture f;
+    MainWindow& w = f.open();
+    StatusStrip& s = *w.statusStrip();
+    QVERIFY(s.sizeGripShown());
+    const QSize before = w.size();
+    const QPoint grip(s.width() - 4, s.height() - 4);
+    QTest::mousePress(&s, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&s, grip + QPoint(60, 40));
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, grip + QPoint(60, 40));
+    QTRY_COMPARE(w.size(), before + QSize(60, 40));
+
+    // Elsewhere on the strip a drag changes nothing.
+    const QSize after = w.size();
+    QTest::mousePress(&s, Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseMove(&s, QPoint(80, 30));
+    QTest::mouseRelease(&s, Qt::LeftButton, {}, QPoint(80, 30));
+    QCOMPARE(w.size(), after);
+}

@@ -1,9 +1,11 @@
 #include "DeviceGrid.h"
+#include "DialogLauncher.h"
 #include "SingleInstance.h"
 #include "StatusStrip.h"
 #include "WindowFixture.h"
 #include "tst_ui.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QMenuBar>
 #include <QToolBar>
@@ -141,7 +143,8 @@ void MainWindowTest::closeEndsProgram() {
     QCOMPARE(f.host.dataLog.last(), QStringLiteral("Unload"));
     QCOMPARE(stored(f, "Options", "ShowLog"), QStringLiteral("True"));
     QCOMPARE(stored(f, "Options", "ShowToolBarCaption"), QStringLiteral("False"));
-    QCOMPARE(stored(f, "ColumnsWidth", "ColWidth1"), QStringLiteral("3120"));
+    QCOMPARE(stored(f, "ColumnsWidth", "ColWidth1"),
+             QString::number(ColumnLayout::scaledDefaultWidth(1, w.grid()->defaultWidthScale())));
     QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("0"));
     QCOMPARE(f.host.view, nullptr);
 }
@@ -353,4 +356,142 @@ void MainWindowTest::engineViewWritesCells() {
     QCOMPARE(w.statusStrip()->lampColour(), QStringLiteral("Green"));
     f.host.view->setLamp(LampColour::Blank);
     QCOMPARE(w.statusStrip()->lampColour(), QString());
+}
+
+void MainWindowTest::sessionRetriesInStatusBar() {
+    WindowFixture f;
+    f.options.PortType = 5;
+    f.options.Port = 2;
+    MainWindow& w = f.open();
+    QVERIFY(f.host.sessionProgress);
+    QCOMPARE(w.statusStrip()->activityText(), QString());
+    // Every retry of the adapter's start shows what is tried and how far it got.
+    f.host.sessionProgress(1, 300);
+    f.host.sessionProgress(12, 300);
+    const QString text = w.statusStrip()->activityText();
+    QVERIFY2(text.contains(QStringLiteral("DS9097U на Com 2")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("попытка 12 из 300")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("прошло 0 с")), qPrintable(text));
+    QVERIFY(w.statusStrip()->accessibleDescription().contains(text));
+    // Opened or given up: the panel is cleared.
+    f.host.sessionFinished();
+    QCOMPARE(w.statusStrip()->activityText(), QString());
+}
+
+void MainWindowTest::minimisedMaximisedComesBackMaximised() {
+    WindowFixture f;
+    f.setPlacement(2, 12000, 9000);
+    f.options.ExitAsMinimize = true;
+    {
+        MainWindow& w = f.open(true);
+        QVERIFY(w.isMaximized());
+        // The close box only minimises into the tray; the tray's exit then ends the program.
+        QVERIFY(!w.close());
+        QVERIFY(w.isMinimized());
+        w.exitProgram();
+        QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("1"));
+    }
+    // The next start comes back minimised, and from there to the maximised window it was.
+    f.window.reset();
+    MainWindow& w = f.open(true);
+    QVERIFY(w.isMinimized());
+    QCOMPARE(w.restoreState(), Qt::WindowMaximized);
+    w.restoreAndRaise();
+    QVERIFY(w.isMaximized());
+    QVERIFY(!w.isMinimized());
+    w.exitProgram();
+    QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("2"));
+}
+
+void MainWindowTest::systemCloseUnloadsOnce() {
+    // A close from the system is never turned into a minimise, even in the tray, and unloads once.
+    WindowFixture f;
+    f.options.ExitAsMinimize = true;
+    f.options.SaveLog = true;
+    MainWindow& w = f.open(true);
+    QVERIFY(!w.close());
+    QTRY_VERIFY(!w.isVisible());
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
+    w.systemClose();
+    QCOMPARE(unloaded.count(), 1);
+    QCOMPARE(f.host.dataLog.count(QStringLiteral("Unload")), 1);
+    w.systemClose();
+    QCOMPARE(unloaded.count(), 1);
+    QCOMPARE(f.host.dataLog.count(QStringLiteral("Unload")), 1);
+    QCOMPARE(f.host.calls.count(QStringLiteral("save")), 1);
+
+    // Asked while the window still loads (a box of the load is open), the close waits for the load's end.
+    WindowFixture g;
+    g.options.SaveLog = true;
+    g.window = std::make_unique<MainWindow>(
+        MainWindow::Context{g.options, g.devices, g.objects, g.home.store, g.host, g.dialogs});
+    QSignalSpy gone(g.window.get(), &MainWindow::unloaded);
+    g.window->systemClose();
+    QCOMPARE(gone.count(), 0);
+    g.window->load();
+    QCOMPARE(gone.count(), 1);
+    QCOMPARE(g.host.dataLog, (QStringList{"Load", "Unload"}));
+}
+
+void MainWindowTest::placeholderNotices_data() {
+    QTest::addColumn<int>("notice");
+    QTest::addColumn<QString>("text");
+    using N = StubDialogLauncher::Notice;
+    QTest::newRow("settings") << int(N::Settings) << QStringLiteral("Окно настройки программы пока недоступно.");
+    QTest::newRow("object manager") << int(N::ObjectManager) << QStringLiteral("Менеджер объектов пока недоступен.");
+    QTest::newRow("graph") << int(N::GraphSettings) << QStringLiteral("Окно настройки графика пока недоступно.");
+    QTest::newRow("help") << int(N::HelpContents) << QStringLiteral("Справка пока недоступна.");
+    QTest::newRow("help search") << int(N::HelpSearch) << QStringLiteral("Поиск по справке пока недоступен.");
+}
+
+void MainWindowTest::placeholderNotices() {
+    QFETCH(int, notice);
+    QTEST(StubDialogLauncher::noticeText(StubDialogLauncher::Notice(notice)), "text");
+}
+
+void MainWindowTest::controlsHaveAccessibleNames() {
+    WindowFixture f;
+    f.addSample();
+    f.options.SndEnabled = true;
+    MainWindow& w = f.open();
+    // Tool-bar buttons are named by their tooltips, with or without captions.
+    for (const bool captions : {false, true}) {
+        if (captions)
+            w.toggleToolBarCaption();
+        for (QAction* b : w.actions().buttons) {
+            if (b->isSeparator())
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w.toolBar()->widgetForAction(b));
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), b->toolTip());
+        }
+    }
+    // Every control of the window reads with a name.
+    const QSet<QAccessible::Role> controls = {QAccessible::PushButton, QAccessible::ButtonMenu, QAccessible::ComboBox,
+                                              QAccessible::Table,      QAccessible::List,       QAccessible::CheckBox,
+                                              QAccessible::ToolBar,    QAccessible::StatusBar};
+    QStringList unnamed;
+    std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* a,
+                                                                          const QString& path) {
+        if (!a)
+            return;
+        const QString here = path + QLatin1Char('/') + QString::number(int(a->role()), 16);
+        if (controls.contains(a->role()) && a->text(QAccessible::Name).trimmed().isEmpty() && !a->state().invisible)
+            unnamed << here;
+        for (int i = 0; i < a->childCount(); ++i)
+            walk(a->child(i), here);
+    };
+    walk(QAccessible::queryAccessibleInterface(&w), QString());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
+
+    // The lamp reads as its state.
+    auto* lamp = w.statusStrip()->findChild<QWidget*>(QStringLiteral("PictLamp"));
+    QVERIFY(lamp);
+    const QString out = lamp->accessibleName();
+    QVERIFY(!out.isEmpty());
+    w.setLamp(LampColour::Red);
+    QVERIFY(lamp->accessibleName() != out);
+    QVERIFY(!lamp->accessibleName().isEmpty());
+    w.setLamp(LampColour::Blank);
+    QCOMPARE(lamp->accessibleName(), out);
 }

@@ -2,17 +2,24 @@
 #include "DeviceGrid.h"
 #include "DeviceSettingsFile.h"
 #include "MainWindow.h"
+#include "ModalMessages.h"
 #include "Options.h"
 #include "ProgramFolder.h"
 #include "RecordingDialogs.h"
 #include "RecordingMessages.h"
 #include "StatusStrip.h"
 #include "TempHome.h"
+#include "TerminationSignals.h"
 #include "onewire/RomCode.h"
 #include "tst_ui.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,4 +118,106 @@ void ProgramTest::monitoringOnSimulatedLine() {
     QCOMPARE(w.eventList()->currentText().right(25), QStringLiteral(" - Наблюдение остановлено"));
     QVERIFY(w.close());
     QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join(QLatin1Char('|'))));
+}
+
+void ProgramTest::startMessagesInTurn() {
+    // A shorted line: both line checks fail. The window shows the two messages one after the other, and the
+    // second check runs only once the first message is answered.
+    ProgramFixture f;
+    QVERIFY(
+        f.home.write(QStringLiteral("line.json"), QByteArrayLiteral(R"({"sensors": [], "fault": "short_circuit"})")));
+    f.options.PortDevice = f.home.file(QStringLiteral("line.json"));
+    ModalMessages boxes;
+    AppHost host(f.options, f.devices, f.objects, f.home.path(), boxes);
+    boxes.mayAnswer = [&] {
+        return host.engine().bus().waitingForAnswer() || !host.engine().session().isOpening() || boxes.depth > 1;
+    };
+    MainWindow w({f.options, f.devices, f.objects, f.home.store, host, f.dialogs});
+    w.load();
+    QTRY_VERIFY(!host.engine().session().isOpening());
+    const QString retrying = QStringLiteral("Ошибка инициализации сети MicroLan! Пробуем снова.");
+    const QString shorted = QStringLiteral("Инициализация прошла успешно, но на линии обнаружено замыкание!");
+    QCOMPARE(boxes.journal, (QStringList{QStringLiteral("open ") + retrying, QStringLiteral("close ") + retrying,
+                                         QStringLiteral("open ") + shorted, QStringLiteral("close ") + shorted}));
+    QCOMPARE(boxes.unanswered, 0);
+    QVERIFY(host.state().SessionHandle > 0);
+    QVERIFY(w.close());
+}
+
+void ProgramTest::startRetriesShownUntilOpen() {
+    // The line's configuration is not there yet: the start retries, and the status bar says so until it opens.
+    ProgramFixture f;
+    f.options.PortDevice = f.home.file(QStringLiteral("line.json"));
+    AppHost host(f.options, f.devices, f.objects, f.home.path(), f.messages);
+    MainWindow w({f.options, f.devices, f.objects, f.home.store, host, f.dialogs});
+    w.load();
+    QTRY_VERIFY(w.statusStrip()->activityText().contains(QStringLiteral("попытка")));
+    QVERIFY(w.statusStrip()->activityText().contains(QStringLiteral("Имитатор линии 1-Wire")));
+    QVERIFY(f.home.write(QStringLiteral("line.json"), QByteArrayLiteral(R"({"sensors": []})")));
+    QTRY_VERIFY(!host.engine().session().isOpening());
+    QVERIFY(host.state().SessionHandle > 0);
+    QCOMPARE(w.statusStrip()->activityText(), QString());
+    QVERIFY(w.close());
+}
+
+void ProgramTest::terminationSignalsUnload_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("inTray");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP, window in the tray") << int(SIGHUP) << true;
+}
+
+void ProgramTest::terminationSignalsUnload() {
+    QFETCH(int, signalNumber);
+    QFETCH(bool, inTray);
+    ProgramFixture f;
+    f.writeSettingsFile();
+    QVERIFY(f.home.write(QStringLiteral("line.json"), QByteArrayLiteral(R"({"sensors": []})")));
+    f.options.PortDevice = f.home.file(QStringLiteral("line.json"));
+    f.options.SaveLog = true;
+    f.options.ExitAsMinimize = true;
+    AppHost host(f.options, f.devices, f.objects, f.home.path(), f.messages);
+    MainWindow w({f.options, f.devices, f.objects, f.home.store, host, f.dialogs});
+    TerminationSignals termination;
+    QVERIFY(termination.installed());
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &w, &MainWindow::systemClose);
+    QSignalSpy unloaded(&w, &MainWindow::unloaded);
+    QSignalSpy received(&termination, &TerminationSignals::terminationRequested);
+    w.setTrayAvailable(true);
+    w.load();
+    QTRY_VERIFY(!host.engine().session().isOpening());
+    w.grid()->FoldUnfold(3, 0);
+    if (inTray) {
+        QVERIFY(!w.close());
+        QTRY_VERIFY(!w.isVisible());
+    }
+
+    QCOMPARE(::kill(::getpid(), signalNumber), 0);
+    QTRY_COMPARE(unloaded.count(), 1);
+    // The whole unload sequence ran: the data log's last event, the placement, the columns, the fold states.
+    const QString logText = [&] {
+        QString all;
+        QDirIterator it(f.home.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromLatin1(file.readAll());
+        }
+        return all;
+    }();
+    QCOMPARE(logText.count(QStringLiteral("Unload")), 1);
+    QVERIFY(f.home.store.value(QStringLiteral("Settings"), QStringLiteral("PicDivider")).has_value());
+    QVERIFY(f.home.store.value(QStringLiteral("ColumnsWidth"), QStringLiteral("ColWidth15")).has_value());
+    QCOMPARE(f.home.store.value(QStringLiteral("Options"), QStringLiteral("ShowTable")), QStringLiteral("True"));
+    DeviceTable devices;
+    ObjectTable objects;
+    QVERIFY(LoadDeviceSettings(f.home.path(), devices, objects, f.options, f.messages).fileValid);
+    QVERIFY(objects[2].Folded);
+
+    // A second signal finds the program already unloaded.
+    QCOMPARE(::kill(::getpid(), signalNumber), 0);
+    QTRY_COMPARE(received.count(), 2);
+    QCOMPARE(received.at(1).at(0).toInt(), signalNumber);
+    QCOMPARE(unloaded.count(), 1);
 }

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "DemoHome.h"
 #include "DeviceSettingsFile.h"
+#include "Pictures.h"
 #include "RecordingMessages.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
@@ -8,6 +9,7 @@
 #include "onewire/sim/LineConfig.h"
 #include "tst_ui.h"
 
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QUuid>
 #include <QtTest>
@@ -213,4 +215,22 @@ void StartTest::demoHome() {
     QVERIFY(DemoHome::prepare(paths, store));
     QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("PortType")), QStringLiteral("100"));
     QCOMPARE(store.value(QStringLiteral("Options"), QStringLiteral("UpdateInterval")), QStringLiteral("7"));
+}
+
+void StartTest::boxesCarryProgramIcon() {
+    // The help box is the first box of the program; it, and every later one, shows the program's icon.
+    TempHome home;
+    Recorder rec;
+    StartSequence::Environment env = rec.environment(home);
+    QImage helpIcon;
+    env.showHelpBox = [&](const QString& caption, const QString& text) {
+        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok);
+        helpIcon = box.windowIcon().pixmap(32).toImage();
+    };
+    StartSequence::run(CommandLine::parse({"?"}), env);
+    const QImage programIcon = Pictures::programIcon().pixmap(32).toImage();
+    QVERIFY(!programIcon.isNull());
+    QCOMPARE(helpIcon, programIcon);
+    QMessageBox later;
+    QCOMPARE(later.windowIcon().pixmap(32).toImage(), programIcon);
 }

@@ -3,7 +3,10 @@
 #include "tst_ui.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QStyle>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -227,11 +230,12 @@ void DeviceTableTest::columnLayoutRoundTrip() {
     QCOMPARE(stored(QStringLiteral("ColWidth3")), QStringLiteral("1500"));
     QCOMPARE(stored(QStringLiteral("ColWidth5")), QStringLiteral("1000"));
     QCOMPARE(stored(QStringLiteral("ColWidth6")), QStringLiteral("900"));
-    // A hidden column keeps the width it had.
-    QCOMPARE(stored(QStringLiteral("ColWidth4")), QStringLiteral("2010"));
+    // A hidden column keeps the width it had: the default, widened for the font like every default.
+    const double scale = g.defaultWidthScale();
+    QCOMPARE(stored(QStringLiteral("ColWidth4")), QString::number(ColumnLayout::scaledDefaultWidth(4, scale)));
     QCOMPARE(stored(QStringLiteral("ColVisible4")), QStringLiteral("False"));
     QCOMPARE(stored(QStringLiteral("ColVisible0")), QStringLiteral("True"));
-    QCOMPARE(stored(QStringLiteral("ColWidth0")), QStringLiteral("240"));
+    QCOMPARE(stored(QStringLiteral("ColWidth0")), QString::number(ColumnLayout::scaledDefaultWidth(0, scale)));
 }
 
 void DeviceTableTest::columnMenu() {
@@ -256,7 +260,7 @@ void DeviceTableTest::columnMenu() {
     QVERIFY(g.isColumnHidden(5));
     QVERIFY(!item(6)->isChecked());
     item(6)->trigger();
-    QCOMPARE(g.columnWidthTwips(5), 675);
+    QCOMPARE(g.columnWidthTwips(5), ColumnLayout::scaledDefaultWidth(5, g.defaultWidthScale()));
     // Shown again with a stored width of 0: 300 twips.
     item(8)->trigger();
     QCOMPARE(g.columnWidthTwips(7), 300);
@@ -273,4 +277,60 @@ void DeviceTableTest::columnMenu() {
     QTest::mouseRelease(g.viewport(), Qt::RightButton, {}, QPoint(20, 20));
     QTRY_VERIFY(menu->isVisible());
     menu->close();
+}
+
+void DeviceTableTest::defaultWidthsShowWholeTexts_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ID") << 2 << QStringLiteral("DS28_004");
+    QTest::newRow("object ID") << 2 << QStringLiteral(" OBJ_001");
+    QTest::newRow("type") << 3 << QStringLiteral("DS18B20");
+    QTest::newRow("serial number") << 4 << QStringLiteral("28 DC 6A 3B 0D 00 00 9C");
+    QTest::newRow("four decimals") << 5 << QStringLiteral("25.0625");
+    QTest::newRow("disabled") << 5 << QStringLiteral("Выкл.");
+    QTest::newRow("limit") << 6 << QStringLiteral("-55");
+    QTest::newRow("humidity") << 8 << QStringLiteral("100.0");
+    QTest::newRow("sound switch") << 11 << QStringLiteral("Выкл.");
+}
+
+void DeviceTableTest::defaultWidthsShowWholeTexts() {
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    WindowFixture f;
+    f.addSample();
+    MainWindow& w = f.open();
+    DeviceGrid& g = *w.grid();
+    // Nothing stored: the defaults, widened for the font in use.
+    QVERIFY(g.defaultWidthScale() >= 1.0);
+    QCOMPARE(g.columnWidthTwips(column), ColumnLayout::scaledDefaultWidth(column, g.defaultWidthScale()));
+    const int row = f.devices[1].GridRow;
+    g.setCellText(row, column, text);
+    // The item delegate leaves the column less the style's text margin on each side for the text.
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int needed = g.fontMetrics().horizontalAdvance(text) + 2 * margin;
+    QVERIFY2(needed <= g.columnWidth(column),
+             qPrintable(QStringLiteral("%1 needs %2 px of %3").arg(text).arg(needed).arg(g.columnWidth(column))));
+    QCOMPARE(g.cellToolTip(row, column), QString());
+}
+
+void DeviceTableTest::cutTextsShowEllipsisAndTooltip() {
+    WindowFixture f;
+    f.addSample();
+    // A width the user stored is kept as it is.
+    f.home.store.setValue(QStringLiteral("ColumnsWidth"), QStringLiteral("ColWidth5"), QStringLiteral("675"));
+    MainWindow& w = f.open();
+    DeviceGrid& g = *w.grid();
+    QCOMPARE(g.columnWidthTwips(5), 675);
+    QCOMPARE(g.textElideMode(), Qt::ElideRight);
+    const int row = f.devices[1].GridRow;
+    g.setCellText(row, 5, QStringLiteral("Sensor Read Error"));
+    QCOMPARE(g.cellToolTip(row, 5), QStringLiteral("Sensor Read Error"));
+    QCOMPARE(g.cellToolTip(row, 3), QString());
+
+    // Hovering the cell shows the whole text.
+    const QRect cellRect = g.visualItemRect(g.item(row - 1, 5));
+    QHelpEvent help(QEvent::ToolTip, cellRect.center(), g.viewport()->mapToGlobal(cellRect.center()));
+    QApplication::sendEvent(g.viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Sensor Read Error"));
+    QToolTip::hideText();
 }

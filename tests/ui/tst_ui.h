@@ -15,6 +15,7 @@ private slots:
     void secondInstanceActivatesFirst();
     void staleSocketIsTakenOver();
     void demoHome();
+    void boxesCarryProgramIcon();
 };
 
 class MainWindowTest : public QObject {
@@ -33,6 +34,12 @@ private slots:
     void secondStartRestoresWindow();
     void minimiseToTray();
     void engineViewWritesCells();
+    void sessionRetriesInStatusBar();
+    void minimisedMaximisedComesBackMaximised();
+    void systemCloseUnloadsOnce();
+    void placeholderNotices_data();
+    void placeholderNotices();
+    void controlsHaveAccessibleNames();
 };
 
 class DeviceTableTest : public QObject {
@@ -47,6 +54,9 @@ private slots:
     void rowRefresh();
     void columnLayoutRoundTrip();
     void columnMenu();
+    void defaultWidthsShowWholeTexts_data();
+    void defaultWidthsShowWholeTexts();
+    void cutTextsShowEllipsisAndTooltip();
 };
 
 class LayoutTest : public QObject {
@@ -63,6 +73,8 @@ private slots:
     void statusTexts();
     void statusGreyPanels();
     void lampAndGrip();
+    void splitterClampedOnResize();
+    void sizeGripResizesWindow();
 };
 
 class ProgramTest : public QObject {
@@ -70,4 +82,8 @@ class ProgramTest : public QObject {
 private slots:
     void foldingSurvivesRestart();
     void monitoringOnSimulatedLine();
+    void startMessagesInTurn();
+    void startRetriesShownUntilOpen();
+    void terminationSignalsUnload_data();
+    void terminationSignalsUnload();
 };

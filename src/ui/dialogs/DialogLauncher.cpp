@@ -4,26 +4,42 @@
 
 namespace {
 
-void notice(QWidget* owner, const QString& what) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Orvalis "), what + QStringLiteral(" пока недоступно."),
+void notice(QWidget* owner, StubDialogLauncher::Notice which) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Orvalis "), StubDialogLauncher::noticeText(which),
                     QMessageBox::Ok, owner);
     box.exec();
 }
 
 } // namespace
 
+QString StubDialogLauncher::noticeText(Notice notice) {
+    switch (notice) {
+    case Notice::Settings:
+        return QStringLiteral("Окно настройки программы пока недоступно.");
+    case Notice::ObjectManager:
+        return QStringLiteral("Менеджер объектов пока недоступен.");
+    case Notice::GraphSettings:
+        return QStringLiteral("Окно настройки графика пока недоступно.");
+    case Notice::HelpContents:
+        return QStringLiteral("Справка пока недоступна.");
+    case Notice::HelpSearch:
+        return QStringLiteral("Поиск по справке пока недоступен.");
+    }
+    return QString();
+}
+
 void StubDialogLauncher::showSplash() {}
 
 void StubDialogLauncher::showSettings(QWidget* owner) {
-    notice(owner, QStringLiteral("Окно настройки программы"));
+    notice(owner, Notice::Settings);
 }
 
 void StubDialogLauncher::showObjectManager(QWidget* owner, const QString&) {
-    notice(owner, QStringLiteral("Менеджер объектов"));
+    notice(owner, Notice::ObjectManager);
 }
 
 void StubDialogLauncher::showGraphSettings(QWidget* owner) {
-    notice(owner, QStringLiteral("Окно настройки графика"));
+    notice(owner, Notice::GraphSettings);
 }
 
 void StubDialogLauncher::showAbout(QWidget* owner) {
@@ -33,9 +49,9 @@ void StubDialogLauncher::showAbout(QWidget* owner) {
 }
 
 void StubDialogLauncher::showHelpContents(QWidget* owner) {
-    notice(owner, QStringLiteral("Справка"));
+    notice(owner, Notice::HelpContents);
 }
 
 void StubDialogLauncher::showHelpSearch(QWidget* owner) {
-    notice(owner, QStringLiteral("Поиск по справке"));
+    notice(owner, Notice::HelpSearch);
 }

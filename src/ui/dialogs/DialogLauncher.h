@@ -23,6 +23,10 @@ public:
 // The dialogs that exist so far: each one a short notice until its own window is built.
 class StubDialogLauncher : public DialogLauncher {
 public:
+    enum class Notice { Settings, ObjectManager, GraphSettings, HelpContents, HelpSearch };
+    // The notice's sentence, its adjective agreeing with the noun.
+    static QString noticeText(Notice notice);
+
     void showSplash() override;
     void showSettings(QWidget* owner) override;
     void showObjectManager(QWidget* owner, const QString& startNodeKey) override;

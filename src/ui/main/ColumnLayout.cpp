@@ -2,6 +2,8 @@
 
 #include "SettingsStore.h"
 
+#include <cmath>
+
 const QString ColumnLayout::Section = QStringLiteral("ColumnsWidth");
 
 namespace {
@@ -28,9 +30,13 @@ ColumnLayout::ColumnLayout()
     m_visible.fill(true);
 }
 
-void ColumnLayout::load(const SettingsStore& store) {
+int ColumnLayout::scaledDefaultWidth(int column, double scale) {
+    return static_cast<int>(std::lround(DefaultWidths.at(column) * scale));
+}
+
+void ColumnLayout::load(const SettingsStore& store, double defaultScale) {
     for (int c = 0; c < ColumnCount; ++c) {
-        m_width[c] = DefaultWidths[c];
+        m_width[c] = scaledDefaultWidth(c, defaultScale);
         if (const auto text = store.value(Section, widthKey(c))) {
             bool ok = false;
             const int w = text->trimmed().toInt(&ok);

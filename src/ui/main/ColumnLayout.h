@@ -16,8 +16,10 @@ public:
 
     ColumnLayout();
 
-    // Missing or unreadable keys take the default width and visible.
-    void load(const SettingsStore& store);
+    // Missing or unreadable keys take the default width and visible. The defaults are sized for the original
+    // system font; defaultScale widens them for the font in use (widths the user stored are kept as they are).
+    void load(const SettingsStore& store, double defaultScale = 1.0);
+    static int scaledDefaultWidth(int column, double scale);
     void save(SettingsStore& store) const;
 
     int width(int column) const { return m_width.at(column); }

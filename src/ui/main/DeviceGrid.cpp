@@ -8,8 +8,11 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QToolTip>
 
 namespace {
 
@@ -93,6 +96,10 @@ private:
     bool m_wasOn;
 };
 
+// The original system font (MS Sans Serif, 8 pt) writes a digit in 6 pixels at 96 DPI, 90 twips: the default
+// widths were chosen for it.
+constexpr double OriginalDigitTwips = 90.0;
+
 const QString UnfoldedMarker = QStringLiteral("  ");
 const QString FoldedMarker = QStringLiteral(" ");
 
@@ -113,7 +120,8 @@ DeviceGrid::DeviceGrid(DeviceTable& devices, ObjectTable& objects, SettingsStore
     small.setPointSizeF(8);
     setFont(small);
     horizontalHeader()->setFont(small);
-    setTextElideMode(Qt::ElideNone);
+    // A text its column still cuts shows an ellipsis; its tooltip holds the whole text.
+    setTextElideMode(Qt::ElideRight);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -376,9 +384,43 @@ void DeviceGrid::applyColumnWidth(int column, int widthTwips) {
     setColumnWidth(column, twips().toPixels(widthTwips));
 }
 
+double DeviceGrid::defaultWidthScale() const {
+    // The values and serial numbers are digits, so the digits' width decides; never narrower than designed.
+    const QString digits = QStringLiteral("0123456789");
+    const double digitTwips = QFontMetricsF(font()).horizontalAdvance(digits) / digits.size() * twips().twipsPerPixel();
+    return std::max(1.0, digitTwips / OriginalDigitTwips);
+}
+
+QString DeviceGrid::cellToolTip(int row, int column) const {
+    const QTableWidgetItem* it = cell(row, column);
+    if (!it || it->text().isEmpty() || isColumnHidden(column))
+        return QString();
+    // The room the item delegate gives the text: the column less the style's margin on each side and the icon.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    int room = columnWidth(column) - 2 * margin;
+    if (!it->icon().isNull())
+        room -= iconSize().width() + 2 * margin;
+    const QFontMetrics fm(it->font().resolve(font()));
+    return fm.horizontalAdvance(it->text()) > room ? it->text() : QString();
+}
+
+bool DeviceGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString tip = index.isValid() ? cellToolTip(index.row() + 1, index.column()) : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
+}
+
 void DeviceGrid::FlexGridLayot(const QString& operation) {
     if (operation == QLatin1String("load")) {
-        m_layout.load(m_store);
+        m_layout.load(m_store, defaultWidthScale());
         for (int c = 0; c < ColumnLayout::ColumnCount; ++c)
             applyColumnWidth(c, m_layout.visible(c) ? m_layout.width(c) : 0);
     } else if (operation == QLatin1String("save")) {

@@ -58,6 +58,10 @@ public:
     bool gridRowHidden(int row) const;
     // Column width in twips as the grid shows it (0 when hidden).
     int columnWidthTwips(int column) const;
+    // How much wider than the original system font the grid's font writes: the scale of the default widths.
+    double defaultWidthScale() const;
+    // The whole text of a cell its column cuts off (shown with an ellipsis); empty when the text fits.
+    QString cellToolTip(int row, int column) const;
 
     // A double click at (row, column) of the grid, with the header as row 0.
     void doubleClickAt(int row, int column);
@@ -73,6 +77,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "FormLayout.h"
 
+#include <algorithm>
+
 namespace FormLayout {
 
 namespace {
@@ -50,6 +52,10 @@ int dragTop(int pointerY, int clientHeight) {
     if (top > clientHeight - SplitterBottomGap)
         return clientHeight - SplitterBottomGap;
     return top;
+}
+
+int clampTop(int top, int clientHeight) {
+    return std::max(SplitterMinTop, std::min(top, clientHeight - SplitterBottomGap));
 }
 
 } // namespace FormLayout

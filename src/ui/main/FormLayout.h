@@ -44,4 +44,8 @@ Result compute(const Input& in);
 // gives 1000 and any other gives the bottom limit.
 int dragTop(int pointerY, int clientHeight);
 
+// The splitter's top as a window of clientHeight shows it: within the drag limits, the upper one winning when
+// the window is too small for both, so the splitter stays reachable however the window was resized.
+int clampTop(int top, int clientHeight);
+
 } // namespace FormLayout

@@ -31,7 +31,7 @@ MainWindow::MainWindow(const Context& c, QWidget* parent)
     , m_dialogs(c.dialogs) {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Orvalis "));
-    setWindowIcon(Pictures::toolBarImage(QStringLiteral("Graph")));
+    setWindowIcon(Pictures::programIcon());
     buildWidgets();
     connectCommands();
     m_host.attachView(this);
@@ -79,6 +79,23 @@ void MainWindow::buildWidgets() {
 
     m_status = new StatusStrip(m_client);
     m_actions = MainWindowActions::build(this, m_toolBar);
+    nameControls();
+}
+
+void MainWindow::nameControls() {
+    // Controls without a caption of their own are named for assistive technology: a button by its tooltip (its
+    // caption can be switched off), the list by its tooltip, the panes by what they show.
+    for (QAction* b : m_actions.buttons) {
+        if (b->isSeparator())
+            continue;
+        if (QWidget* w = m_toolBar->widgetForAction(b))
+            w->setAccessibleName(b->toolTip());
+    }
+    m_toolBar->setAccessibleName(QStringLiteral("Панель инструментов"));
+    m_eventList->setAccessibleName(m_eventList->toolTip());
+    m_grid->setAccessibleName(QStringLiteral("Таблица"));
+    m_chart->setAccessibleName(QStringLiteral("График"));
+    m_splitter->setAccessibleName(QStringLiteral("Граница таблицы и графика"));
 }
 
 void MainWindow::connectCommands() {
@@ -129,6 +146,7 @@ void MainWindow::load() {
     m_placement = WindowPlacement::load(m_store);
     applyPlacement(m_placement);
     m_savedWindowState = m_placement.WindState;
+    m_restoreState = m_placement.restoreState == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
 
     m_host.loadDeviceSettings();
     m_grid->FillTable();
@@ -154,21 +172,22 @@ void MainWindow::load() {
     applyMuteVisibility();
 
     m_loaded = true;
-    if (m_options.StartMinimized) {
-        // The saved state first, so the window comes back from the tray maximised when it was.
-        if (m_savedWindowState == 2)
+    if (m_options.StartMinimized || m_savedWindowState == 1) {
+        // The state from before the minimise first, so the window comes back maximised when it was.
+        if (m_restoreState & Qt::WindowMaximized)
             setWindowState(Qt::WindowMaximized);
         showMinimized();
     } else if (m_savedWindowState == 2) {
         showMaximized();
-    } else if (m_savedWindowState == 1) {
-        showMinimized();
     } else {
         show();
     }
     Form_Resize();
 
     // The chart feed (GraphInit, GraphChange2, GraphChange) comes with the chart.
+    m_host.watchSessionStart([this](int attempt, int limit) { showSessionProgress(attempt, limit); },
+                             [this] { m_status->setActivityText(QString()); });
+    m_sessionClock.start();
     m_host.initializing();
     if (m_options.TrayIconEnabled)
         ModifyTray();
@@ -182,6 +201,21 @@ void MainWindow::load() {
         startMonitoring();
     m_grid->buildColumnMenu();
     qCDebug(lcUi) << "main window loaded with" << Tables::lastIndex(m_devices) << "devices";
+    m_loadFinished = true;
+    if (m_systemClosePending)
+        systemClose();
+}
+
+void MainWindow::showSessionProgress(int attempt, int limit) {
+    // A new start (the settings dialog opens the session again) counts its time from its first retry.
+    if (attempt <= 1 || !m_sessionClock.isValid())
+        m_sessionClock.start();
+    const qint64 seconds = m_sessionClock.elapsed() / 1000;
+    m_status->setActivityText(QStringLiteral("Подключение к адаптеру %1: попытка %2 из %3, прошло %4 с")
+                                  .arg(StatusStrip::adapterText(m_options, QStringLiteral("?")))
+                                  .arg(attempt)
+                                  .arg(limit)
+                                  .arg(seconds));
 }
 
 void MainWindow::applyPlacement(const WindowPlacement& p) {
@@ -289,6 +323,15 @@ void MainWindow::exitProgram() {
     m_closeFromCode = false;
 }
 
+void MainWindow::systemClose() {
+    if (!m_loadFinished) {
+        m_systemClosePending = true;
+        return;
+    }
+    m_closeFromSystem = true;
+    close();
+}
+
 void MainWindow::toggleTable() {
     m_options.ShowTable = !m_options.ShowTable;
     m_grid->setVisible(m_options.ShowTable);
@@ -352,7 +395,8 @@ void MainWindow::Form_Resize() {
         in.statusBarOwnHeight = tw.toTwips(m_status->sizeHint().height());
         in.statusBarHeight = m_options.ShowStatusBar ? in.statusBarOwnHeight : 0;
         in.eventListHeight = tw.toTwips(m_eventList->sizeHint().height());
-        in.dividerTop = m_splitter->topTwips();
+        // The stored top stays as the user left it; a window too small for it shows the splitter within reach.
+        in.dividerTop = FormLayout::clampTop(m_splitter->topTwips(), in.clientHeight);
         in.showTable = m_options.ShowTable;
         in.showLog = m_options.ShowLog;
         const FormLayout::Result r = FormLayout::compute(in);
@@ -446,6 +490,7 @@ void MainWindow::unload() {
         m_placement.MainHeight = tw.toTwips(g.height());
     }
     m_placement.PicDivider = m_splitter->topTwips();
+    m_placement.restoreState = m_restoreState & Qt::WindowMaximized ? 2 : 0;
     m_placement.store(m_store, normal);
     m_options.storeViewOptions(m_store);
     m_host.endSession();

@@ -5,6 +5,7 @@
 #include "Tables.h"
 #include "WindowPlacement.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class DeviceGrid;
@@ -50,6 +51,9 @@ public:
     void openGraphSettings();
     void openAbout();
     void exitProgram();
+    // A close asked by the system (shut-down, log-off, a termination signal): never turned into a minimise; runs
+    // the unload sequence once. Asked during the load, it waits for the load's end.
+    void systemClose();
     void toggleTable();
     void toggleLog();
     void toggleToolBar();
@@ -112,6 +116,8 @@ private:
     void applyPlacement(const WindowPlacement& placement);
     void applyToolBarCaptions();
     void applyMuteVisibility();
+    void nameControls();
+    void showSessionProgress(int attempt, int limit);
     void unload();
     bool hasTrayIcon() const;
     int windowStateCode() const;
@@ -140,4 +146,7 @@ private:
     bool m_unloaded = false;
     bool m_trayAvailable = false;
     bool m_loaded = false;
+    bool m_loadFinished = false;
+    bool m_systemClosePending = false;
+    QElapsedTimer m_sessionClock;
 };

@@ -168,6 +168,10 @@ QIcon toolBarImage(const QString& key) {
     return *it;
 }
 
+QIcon programIcon() {
+    return toolBarImage(QStringLiteral("Graph"));
+}
+
 QPixmap playTriangle() {
     QPixmap pm = canvas(13);
     QPainter p(&pm);

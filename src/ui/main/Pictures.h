@@ -11,6 +11,9 @@ namespace Pictures {
 // "Start", "Stop", "Mute", "Table", "Log", "Graph", "Setup", "objManager"; a null icon for other keys.
 QIcon toolBarImage(const QString& key);
 
+// The program's icon: the chart picture, on every window.
+QIcon programIcon();
+
 QPixmap playTriangle(); // Image1(0), 13 x 13
 QPixmap stopSquare();   // Image1(1), 13 x 13
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class EngineView;
 class QAbstractItemModel;
 
@@ -21,6 +23,13 @@ public:
 
     // Adapter session (Initializing) and its end.
     virtual void initializing() = 0;
+    // Follows every start of the session from now on: progress after each retry of the start (attempt from 1, of
+    // at most limit), finished once the session opened or the start gave up. A later call replaces the watch.
+    virtual void watchSessionStart(std::function<void(int attempt, int limit)> progress,
+                                   std::function<void()> finished) {
+        (void)progress;
+        (void)finished;
+    }
     virtual void endSession() = 0;
 
     virtual bool monitoringOn() const = 0;

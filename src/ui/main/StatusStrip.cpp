@@ -4,7 +4,9 @@
 #include "Options.h"
 #include "Pictures.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 
@@ -12,7 +14,19 @@ namespace {
 
 constexpr int StripHeight = 22;
 
-QString adapterText(const Options& o, const QString& previous) {
+constexpr int GripSize = 14;
+
+QString lampStateText(const QString& colour) {
+    if (colour == QLatin1String("Green"))
+        return QStringLiteral("Индикатор: обмен с датчиком");
+    if (colour == QLatin1String("Red"))
+        return QStringLiteral("Индикатор: ошибка");
+    return QStringLiteral("Индикатор: погашен");
+}
+
+} // namespace
+
+QString StatusStrip::adapterText(const Options& o, const QString& previous) {
     switch (o.PortType) {
     case 1:
         return QStringLiteral("DS9097E на Com ") + QString::number(o.Port);
@@ -28,8 +42,6 @@ QString adapterText(const Options& o, const QString& previous) {
     }
 }
 
-} // namespace
-
 StatusStrip::StatusStrip(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
@@ -38,6 +50,75 @@ StatusStrip::StatusStrip(QWidget* parent)
     small.setPointSizeF(8);
     setFont(small);
     m_panels[6].width = 17;
+    setAccessibleName(QStringLiteral("Строка статуса"));
+    m_lampProxy = new QWidget(this);
+    m_lampProxy->setObjectName(QStringLiteral("PictLamp"));
+    m_lampProxy->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_lampProxy->setGeometry(0, 5, 13, 13);
+    updateAccessibleTexts();
+}
+
+void StatusStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_lampProxy->move(width() - 32, 5);
+}
+
+QRect StatusStrip::gripRect() const {
+    return QRect(width() - GripSize, height() - GripSize, GripSize, GripSize);
+}
+
+void StatusStrip::mousePressEvent(QMouseEvent* event) {
+    if (!m_windowNormal || event->button() != Qt::LeftButton || !gripRect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The window system's own resize where it offers one; a drag of our own otherwise.
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
+        return;
+    m_gripDragging = true;
+    m_gripStart = event->globalPosition().toPoint();
+    m_sizeAtGripStart = window()->size();
+}
+
+void StatusStrip::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (m_gripDragging) {
+        const QPoint delta = event->globalPosition().toPoint() - m_gripStart;
+        window()->resize(m_sizeAtGripStart + QSize(delta.x(), delta.y()));
+        return;
+    }
+    if (m_windowNormal && gripRect().contains(pos))
+        setCursor(Qt::SizeFDiagCursor);
+    else
+        unsetCursor();
+    QWidget::mouseMoveEvent(event);
+}
+
+void StatusStrip::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_gripDragging && event->button() == Qt::LeftButton) {
+        m_gripDragging = false;
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void StatusStrip::setActivityText(const QString& text) {
+    if (m_panels[0].text == text)
+        return;
+    m_panels[0].text = text;
+    updateAccessibleTexts();
+    update();
+}
+
+void StatusStrip::updateAccessibleTexts() {
+    QStringList texts;
+    for (const Panel& p : m_panels) {
+        if (!p.text.isEmpty())
+            texts.append(p.text);
+    }
+    setAccessibleDescription(texts.join(QStringLiteral("; ")));
+    m_lampProxy->setAccessibleName(lampStateText(m_lampColour));
 }
 
 QSize StatusStrip::sizeHint() const {
@@ -74,6 +155,7 @@ void StatusStrip::UpdateStatusBar(const Options& o, bool monitoringOn) {
         Panel& p = m_panels[static_cast<std::size_t>(i - 1)];
         p.width = static_cast<int>(std::lround(fm.horizontalAdvance(p.text))) + 10;
     }
+    updateAccessibleTexts();
     PaintStatusBar();
 }
 
@@ -83,7 +165,10 @@ void StatusStrip::PaintStatusBar() {
 }
 
 void StatusStrip::SetLamp(const QString& colour) {
+    const bool changed = m_lampColour != colour;
     m_lampColour = colour;
+    if (changed)
+        m_lampProxy->setAccessibleName(lampStateText(m_lampColour));
     update();
 }
 
@@ -139,6 +224,13 @@ void StatusStrip::paintEvent(QPaintEvent*) {
         }
     }
     frame(m_panels[0]);
+    if (!m_panels[0].text.isEmpty()) {
+        const Panel& busy = m_panels[0];
+        const int room = std::max(0, busy.width - 8);
+        p.setPen(buttonText);
+        p.drawText(QRect(busy.left + 5, 4, room, fm.height()), Qt::AlignLeft | Qt::AlignTop,
+                   fm.elidedText(busy.text, Qt::ElideRight, room));
+    }
 
     Pictures::Lamp state = Pictures::Lamp::Out;
     if (m_lampColour == QLatin1String("Green"))

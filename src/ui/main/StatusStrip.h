@@ -29,6 +29,13 @@ public:
     void SetLamp(const QString& colour);
     QString lampColour() const { return m_lampColour; }
 
+    // Panel 1: what the program is busy with (the retries of the adapter's start); empty clears it.
+    void setActivityText(const QString& text);
+    QString activityText() const { return m_panels[0].text; }
+
+    // The text of panel 2 for the options' adapter; previous is kept for a type without a name.
+    static QString adapterText(const Options& options, const QString& previous = QString());
+
     // The size grip is drawn only while the window is in its normal state.
     void setWindowNormal(bool normal);
     bool sizeGripShown() const { return m_windowNormal; }
@@ -40,11 +47,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void layoutPanels();
+    QRect gripRect() const;
+    void updateAccessibleTexts();
 
     std::array<Panel, PanelCount> m_panels{};
     QString m_lampColour;
     bool m_windowNormal = true;
+    // PictLamp: an unpainted child over panel 7 that gives the lamp's state to assistive technology.
+    QWidget* m_lampProxy = nullptr;
+    // A drag of the size grip where the window system cannot resize the window itself.
+    bool m_gripDragging = false;
+    QPoint m_gripStart;
+    QSize m_sizeAtGripStart;
 };

@@ -32,6 +32,13 @@ WindowPlacement WindowPlacement::load(const SettingsStore& store) {
     read(store, "PicDivider", p.PicDivider);
     if (p.WindState < 0 || p.WindState > 2)
         p.WindState = 2;
+    // Without the key, a window stored maximised comes back maximised, anything else normal.
+    p.restoreState = p.WindState == 2 ? 2 : 0;
+    read(store, "RestoreState", p.restoreState);
+    if (p.restoreState != 2 && p.WindState != 2)
+        p.restoreState = 0;
+    else
+        p.restoreState = 2;
     return p;
 }
 
@@ -44,4 +51,5 @@ void WindowPlacement::store(SettingsStore& store, bool withEdges) const {
         write(store, "MainHeight", MainHeight);
     }
     write(store, "PicDivider", PicDivider);
+    write(store, "RestoreState", restoreState);
 }

@@ -10,6 +10,9 @@ struct WindowPlacement {
     int MainHeight = 7500;
     int WindState = 2; // 0 normal, 1 minimised, 2 maximised
     int PicDivider = 2000;
+    // "RestoreState": the state a minimised window comes back to, 0 normal or 2 maximised; kept beside
+    // "WindState" so a window closed while minimised still opens maximised later.
+    int restoreState = 0;
 
     static WindowPlacement load(const SettingsStore& store);
     // WindState and PicDivider always; the edges only when withEdges (the window was in its normal state).
