@@ -143,8 +143,7 @@ void MainWindowTest::closeEndsProgram() {
     QCOMPARE(f.host.dataLog.last(), QStringLiteral("Unload"));
     QCOMPARE(stored(f, "Options", "ShowLog"), QStringLiteral("True"));
     QCOMPARE(stored(f, "Options", "ShowToolBarCaption"), QStringLiteral("False"));
-    QCOMPARE(stored(f, "ColumnsWidth", "ColWidth1"),
-             QString::number(ColumnLayout::scaledDefaultWidth(1, w.grid()->defaultWidthScale())));
+    QCOMPARE(stored(f, "ColumnsWidth", "ColWidth1"), QString::number(w.grid()->defaultWidthTwips(1)));
     QCOMPARE(stored(f, "Settings", "WindState"), QStringLiteral("0"));
     QCOMPARE(f.host.view, nullptr);
 }

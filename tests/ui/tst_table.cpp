@@ -9,6 +9,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 QString picture(const DeviceGrid& g, int row) {
@@ -231,11 +233,10 @@ void DeviceTableTest::columnLayoutRoundTrip() {
     QCOMPARE(stored(QStringLiteral("ColWidth5")), QStringLiteral("1000"));
     QCOMPARE(stored(QStringLiteral("ColWidth6")), QStringLiteral("900"));
     // A hidden column keeps the width it had: the default, widened for the font like every default.
-    const double scale = g.defaultWidthScale();
-    QCOMPARE(stored(QStringLiteral("ColWidth4")), QString::number(ColumnLayout::scaledDefaultWidth(4, scale)));
+    QCOMPARE(stored(QStringLiteral("ColWidth4")), QString::number(g.defaultWidthTwips(4)));
     QCOMPARE(stored(QStringLiteral("ColVisible4")), QStringLiteral("False"));
     QCOMPARE(stored(QStringLiteral("ColVisible0")), QStringLiteral("True"));
-    QCOMPARE(stored(QStringLiteral("ColWidth0")), QString::number(ColumnLayout::scaledDefaultWidth(0, scale)));
+    QCOMPARE(stored(QStringLiteral("ColWidth0")), QString::number(g.defaultWidthTwips(0)));
 }
 
 void DeviceTableTest::columnMenu() {
@@ -260,7 +261,7 @@ void DeviceTableTest::columnMenu() {
     QVERIFY(g.isColumnHidden(5));
     QVERIFY(!item(6)->isChecked());
     item(6)->trigger();
-    QCOMPARE(g.columnWidthTwips(5), ColumnLayout::scaledDefaultWidth(5, g.defaultWidthScale()));
+    QCOMPARE(g.columnWidthTwips(5), g.defaultWidthTwips(5));
     // Shown again with a stored width of 0: 300 twips.
     item(8)->trigger();
     QCOMPARE(g.columnWidthTwips(7), 300);
@@ -287,6 +288,8 @@ void DeviceTableTest::defaultWidthsShowWholeTexts_data() {
     QTest::newRow("type") << 3 << QStringLiteral("DS18B20");
     QTest::newRow("serial number") << 4 << QStringLiteral("28 DC 6A 3B 0D 00 00 9C");
     QTest::newRow("four decimals") << 5 << QStringLiteral("25.0625");
+    QTest::newRow("four decimals, widest digits") << 5 << QStringLiteral("28.0000");
+    QTest::newRow("below zero, four decimals") << 5 << QStringLiteral("-9.0625");
     QTest::newRow("disabled") << 5 << QStringLiteral("Выкл.");
     QTest::newRow("limit") << 6 << QStringLiteral("-55");
     QTest::newRow("humidity") << 8 << QStringLiteral("100.0");
@@ -301,13 +304,14 @@ void DeviceTableTest::defaultWidthsShowWholeTexts() {
     MainWindow& w = f.open();
     DeviceGrid& g = *w.grid();
     // Nothing stored: the defaults, widened for the font in use.
-    QVERIFY(g.defaultWidthScale() >= 1.0);
-    QCOMPARE(g.columnWidthTwips(column), ColumnLayout::scaledDefaultWidth(column, g.defaultWidthScale()));
+    QVERIFY(g.fontWidthScale() >= 1.0);
+    QCOMPARE(g.columnWidthTwips(column), g.defaultWidthTwips(column));
+    QVERIFY(g.columnWidthTwips(column) >= ColumnLayout::defaultWidth(column));
     const int row = f.devices[1].GridRow;
     g.setCellText(row, column, text);
-    // The item delegate leaves the column less the style's text margin on each side for the text.
+    // The item delegate leaves the column less the style's text margin on each side and the grid line.
     const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
-    const int needed = g.fontMetrics().horizontalAdvance(text) + 2 * margin;
+    const int needed = int(std::ceil(QFontMetricsF(g.font()).horizontalAdvance(text))) + 2 * margin + 1;
     QVERIFY2(needed <= g.columnWidth(column),
              qPrintable(QStringLiteral("%1 needs %2 px of %3").arg(text).arg(needed).arg(g.columnWidth(column))));
     QCOMPARE(g.cellToolTip(row, column), QString());

@@ -2,8 +2,6 @@
 
 #include "SettingsStore.h"
 
-#include <cmath>
-
 const QString ColumnLayout::Section = QStringLiteral("ColumnsWidth");
 
 namespace {
@@ -30,13 +28,13 @@ ColumnLayout::ColumnLayout()
     m_visible.fill(true);
 }
 
-int ColumnLayout::scaledDefaultWidth(int column, double scale) {
-    return static_cast<int>(std::lround(DefaultWidths.at(column) * scale));
+ColumnLayout::Widths ColumnLayout::defaultWidths() {
+    return DefaultWidths;
 }
 
-void ColumnLayout::load(const SettingsStore& store, double defaultScale) {
+void ColumnLayout::load(const SettingsStore& store, const Widths& defaults) {
     for (int c = 0; c < ColumnCount; ++c) {
-        m_width[c] = scaledDefaultWidth(c, defaultScale);
+        m_width[c] = defaults[c];
         if (const auto text = store.value(Section, widthKey(c))) {
             bool ok = false;
             const int w = text->trimmed().toInt(&ok);

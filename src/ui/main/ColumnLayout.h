@@ -16,10 +16,13 @@ public:
 
     ColumnLayout();
 
-    // Missing or unreadable keys take the default width and visible. The defaults are sized for the original
-    // system font; defaultScale widens them for the font in use (widths the user stored are kept as they are).
-    void load(const SettingsStore& store, double defaultScale = 1.0);
-    static int scaledDefaultWidth(int column, double scale);
+    using Widths = std::array<int, 16>;
+    static Widths defaultWidths();
+
+    // Missing or unreadable keys take the width of defaults and visible. The table's own defaults are sized for
+    // the original system font; the grid passes them fitted to the font in use (widths the user stored are kept
+    // as they are).
+    void load(const SettingsStore& store, const Widths& defaults = defaultWidths());
     void save(SettingsStore& store) const;
 
     int width(int column) const { return m_width.at(column); }

@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace {
 
 const QStringList& headerTexts() {
@@ -96,9 +98,11 @@ private:
     bool m_wasOn;
 };
 
-// The original system font (MS Sans Serif, 8 pt) writes a digit in 6 pixels at 96 DPI, 90 twips: the default
-// widths were chosen for it.
+// The default widths were chosen for the original system font (MS Sans Serif, 8 pt), which writes a digit in 6
+// pixels at 96 DPI (90 twips), and for a grid that kept about 5 pixels (75 twips) of each cell for its margins and
+// grid line.
 constexpr double OriginalDigitTwips = 90.0;
+constexpr int OriginalCellPaddingTwips = 75;
 
 const QString UnfoldedMarker = QStringLiteral("  ");
 const QString FoldedMarker = QStringLiteral(" ");
@@ -384,23 +388,36 @@ void DeviceGrid::applyColumnWidth(int column, int widthTwips) {
     setColumnWidth(column, twips().toPixels(widthTwips));
 }
 
-double DeviceGrid::defaultWidthScale() const {
+double DeviceGrid::fontWidthScale() const {
     // The values and serial numbers are digits, so the digits' width decides; never narrower than designed.
     const QString digits = QStringLiteral("0123456789");
     const double digitTwips = QFontMetricsF(font()).horizontalAdvance(digits) / digits.size() * twips().twipsPerPixel();
     return std::max(1.0, digitTwips / OriginalDigitTwips);
 }
 
+int DeviceGrid::cellPaddingPixels() const {
+    // The item delegate's text margin on each side, the grid line, and a pixel for rounding the text's width.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return 2 * margin + (showGrid() ? 1 : 0) + 1;
+}
+
+int DeviceGrid::defaultWidthTwips(int column) const {
+    // The room the original font had for text, widened for ours, plus our own margins.
+    const int textTwips = std::max(0, ColumnLayout::defaultWidth(column) - OriginalCellPaddingTwips);
+    const double textPixels = textTwips * fontWidthScale() / twips().twipsPerPixel();
+    return twips().toTwips(static_cast<int>(std::ceil(textPixels)) + cellPaddingPixels());
+}
+
 QString DeviceGrid::cellToolTip(int row, int column) const {
     const QTableWidgetItem* it = cell(row, column);
     if (!it || it->text().isEmpty() || isColumnHidden(column))
         return QString();
-    // The room the item delegate gives the text: the column less the style's margin on each side and the icon.
+    // The room the item delegate gives the text: the column less the margins and grid line, and the icon.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    int room = columnWidth(column) - 2 * margin;
+    double room = columnWidth(column) - cellPaddingPixels();
     if (!it->icon().isNull())
         room -= iconSize().width() + 2 * margin;
-    const QFontMetrics fm(it->font().resolve(font()));
+    const QFontMetricsF fm(it->font().resolve(font()));
     return fm.horizontalAdvance(it->text()) > room ? it->text() : QString();
 }
 
@@ -420,7 +437,10 @@ bool DeviceGrid::viewportEvent(QEvent* event) {
 
 void DeviceGrid::FlexGridLayot(const QString& operation) {
     if (operation == QLatin1String("load")) {
-        m_layout.load(m_store, defaultWidthScale());
+        ColumnLayout::Widths defaults{};
+        for (int c = 0; c < ColumnLayout::ColumnCount; ++c)
+            defaults[c] = defaultWidthTwips(c);
+        m_layout.load(m_store, defaults);
         for (int c = 0; c < ColumnLayout::ColumnCount; ++c)
             applyColumnWidth(c, m_layout.visible(c) ? m_layout.width(c) : 0);
     } else if (operation == QLatin1String("save")) {

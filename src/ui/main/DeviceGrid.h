@@ -58,8 +58,10 @@ public:
     bool gridRowHidden(int row) const;
     // Column width in twips as the grid shows it (0 when hidden).
     int columnWidthTwips(int column) const;
-    // How much wider than the original system font the grid's font writes: the scale of the default widths.
-    double defaultWidthScale() const;
+    // How much wider than the original system font the grid's font writes digits (at least 1).
+    double fontWidthScale() const;
+    // A column's default width in twips, fitted to the grid's font and cell margins.
+    int defaultWidthTwips(int column) const;
     // The whole text of a cell its column cuts off (shown with an ellipsis); empty when the text fits.
     QString cellToolTip(int row, int column) const;
 
@@ -89,6 +91,7 @@ private:
     void setRowForeground(int row, int firstColumn, const QColor& colour);
     void setFoldPicture(int row, const QString& marker, int deviceCount);
     void applyColumnWidth(int column, int twips);
+    int cellPaddingPixels() const;
     Twips twips() const;
 
     DeviceTable& m_devices;
