@@ -465,7 +465,7 @@ void MainWindowTest::controlsHaveAccessibleNames() {
             QCOMPARE(a->text(QAccessible::Name), b->toolTip());
         }
     }
-    // Every control of the window reads with a name.
+    // Every control of the window reads with a name, also those hidden for now (the tool bar's overflow button).
     const QSet<QAccessible::Role> controls = {QAccessible::PushButton, QAccessible::ButtonMenu, QAccessible::ComboBox,
                                               QAccessible::Table,      QAccessible::List,       QAccessible::CheckBox,
                                               QAccessible::ToolBar,    QAccessible::StatusBar};

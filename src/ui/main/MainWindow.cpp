@@ -92,6 +92,9 @@ void MainWindow::nameControls() {
             w->setAccessibleName(b->toolTip());
     }
     m_toolBar->setAccessibleName(QStringLiteral("Панель инструментов"));
+    // The tool bar's own button for the buttons a narrow window cannot show.
+    if (auto* more = m_toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("Другие кнопки панели инструментов"));
     m_eventList->setAccessibleName(m_eventList->toolTip());
     m_grid->setAccessibleName(QStringLiteral("Таблица"));
     m_chart->setAccessibleName(QStringLiteral("График"));
