@@ -51,6 +51,8 @@ StatusStrip::StatusStrip(QWidget* parent)
     setFont(small);
     m_panels[6].width = 17;
     setAccessibleName(QStringLiteral("Строка статуса"));
+    // The pointer turns into the resize arrow over the size grip.
+    setMouseTracking(true);
     m_lampProxy = new QWidget(this);
     m_lampProxy->setObjectName(QStringLiteral("PictLamp"));
     m_lampProxy->setAttribute(Qt::WA_TransparentForMouseEvents);
