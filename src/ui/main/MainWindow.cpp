@@ -188,6 +188,8 @@ void MainWindow::load() {
     Form_Resize();
 
     // The chart feed (GraphInit, GraphChange2, GraphChange) comes with the chart.
+
+    // The retries of the adapter's start show in the status bar until the session opens or the start gives up.
     m_host.watchSessionStart([this](int attempt, int limit) { showSessionProgress(attempt, limit); },
                              [this] { m_status->setActivityText(QString()); });
     m_sessionClock.start();
