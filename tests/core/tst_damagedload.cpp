@@ -2,15 +2,13 @@
 #include "DeviceSettingsFile.h"
 #include "Options.h"
 #include "RecordingMessages.h"
-#include "StandardSettingsFile.h"
+#include "Tables.h"
 #include "TempHome.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
-
-using namespace Fixture;
 
 // The program's load of a devices.dat it cannot read in full: the copy kept beside it is named in the event list.
 class TestDamagedLoad : public QObject {
@@ -34,13 +32,23 @@ QStringList eventLines(QAbstractItemModel& model) {
 void TestDamagedLoad::copyNamedInEventList_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("kept");
+    // Two devices and three objects, no parallel-port outputs (the host would set them on the real port).
     TempHome scratch;
-    const StandardFile file = standardFile(scratch.path());
-    QByteArray flipped = file.bytes;
+    DeviceTable devices = Tables::defaultDevices(scratch.path());
+    ObjectTable objects = Tables::defaultObjects(scratch.path());
+    objects.push_back(objects[0]);
+    objects.back().Name.setText(QStringLiteral("Склад"));
+    for (int i = 1; i <= 2; ++i) {
+        devices.push_back(devices[0]);
+        devices.back().Rom = {0x28, std::int16_t(i), 0, 0, 0, 0, 0, 0, 0};
+        devices.back().ObjectIndex = 2;
+    }
+    const QByteArray good = DeviceSettingsFile::encode(devices, objects);
+    QByteArray flipped = good;
     flipped[0] = char(flipped[0] ^ 0x20);
     QTest::newRow("one flipped byte in the magic") << flipped << true;
-    QTest::newRow("cut inside object 2") << file.bytes.left(file.map.objectAt[2] + 500) << true;
-    QTest::newRow("whole file") << file.bytes << false;
+    QTest::newRow("cut inside the last object") << good.left(good.size() - 600) << true;
+    QTest::newRow("whole file") << good << false;
 }
 
 void TestDamagedLoad::copyNamedInEventList() {
