@@ -308,7 +308,7 @@ Result convertDevicesDat(const QString& folder, const QString& path, const QByte
     return result;
 }
 
-// What a pair conversion read: the tables to save and whether each old file went into them whole.
+// What a pair conversion found: whether both files could be opened, and whether each went into the tables whole.
 struct PairRead {
     bool ok = false; // both files could be opened
     bool devicesWhole = true;
@@ -319,7 +319,7 @@ struct PairRead {
 PairRead convertPair1120(const QString& ds1820Path, const QString& objectsPath, DeviceTable& devices,
                          ObjectTable& objects) {
     PairRead r;
-    // Its length is a whole number of records, so every record of it is read.
+    // Its length is a whole number of records: all of them are read, or it is a lone template, which is no loss.
     const qint64 deviceLength = QFileInfo(ds1820Path).size();
     const qint64 lastDevice = deviceLength / Ds1820RecordSize - 1;
     if (lastDevice > 0) {
