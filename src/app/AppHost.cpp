@@ -33,7 +33,13 @@ void AppHost::loadHumidityTable() {
 }
 
 void AppHost::loadDeviceSettings() {
-    LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lpt);
+    const DeviceSettingsLoad loaded =
+        LoadDeviceSettings(m_programFolder, m_devices, m_objects, m_options, m_messages, &m_lpt);
+    if (!loaded.damagedCopy.isEmpty()) {
+        // The next save replaces the damaged file with what could be read; the user learns where the old one went.
+        m_log.stampNow();
+        m_log.UpdateLog(DeviceSettingsFile::damagedCopyEvent(loaded.damagedCopy));
+    }
     // The window's load starts from no active alarm.
     m_thresholds.resetActiveAlarms();
 }

@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "ReadingCode.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace DeviceSettingsFile {
@@ -132,6 +133,7 @@ Contents parse(QByteArrayView data, DeviceTable& devices, ObjectTable& objects, 
         for (int i = 0; i < present; ++i)
             devices[static_cast<std::size_t>(i)].read(in);
         contents.devicesRead = true;
+        contents.deviceRecords = present;
     } else {
         messages.showMessage(deviceSectionMessage(), MessageIcon::None);
     }
@@ -140,6 +142,7 @@ Contents parse(QByteArrayView data, DeviceTable& devices, ObjectTable& objects, 
     if (objectHeader.recordSize == ObjectRecord::AnnouncedSize && objectHeader.lastIndex >= 0) {
         bool truncated = false;
         ObjectTable read = readObjectRecords(in, objectHeader.lastIndex, truncated);
+        contents.objectRecords = static_cast<int>(read.size());
         if (!read.empty())
             objects = std::move(read);
         contents.truncated = contents.truncated || truncated;
@@ -149,6 +152,42 @@ Contents parse(QByteArrayView data, DeviceTable& devices, ObjectTable& objects, 
     }
     // The section names and the end mark carry nothing the program needs.
     return contents;
+}
+
+void fillFromDefaults(DeviceTable& devices, ObjectTable& objects, const Contents& contents,
+                      const QString& programFolder) {
+    // An all-zero template would make every device found later disabled, with limits 0..0.
+    if (contents.deviceRecords == 0)
+        devices.assign(1, DeviceRecord::makeTemplate(programFolder));
+    if (contents.objectRecords == 0)
+        objects = Tables::defaultObjects(programFolder);
+    else
+        Tables::completeObjects(objects, programFolder);
+}
+
+QString keepDamagedCopy(const QString& path, const QByteArray& bytes) {
+    const QString base = path + QStringLiteral(".damaged");
+    constexpr int MaxCopies = 1000;
+    for (int n = 0; n < MaxCopies; ++n) {
+        const QString target = n == 0 ? base : base + QStringLiteral(".%1").arg(n);
+        QFile existing(target);
+        if (existing.exists()) {
+            // A start that never saved leaves the copy of the same file: one copy is enough.
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+                return target;
+            continue;
+        }
+        if (!AtomicFile::write(target, bytes))
+            break;
+        return target;
+    }
+    qCWarning(lcCore) << "no copy could be kept of the damaged" << path;
+    return QString();
+}
+
+QString damagedCopyEvent(const QString& copyPath) {
+    return QStringLiteral(" - Файл настроек устройств поврежден, его копия сохранена: ") +
+           QDir::toNativeSeparators(copyPath);
 }
 
 bool repairReferences(DeviceTable& devices, ObjectTable& objects) {
@@ -243,10 +282,11 @@ DeviceSettingsLoad LoadDeviceSettings(const QString& programFolder, DeviceTable&
     DeviceSettingsLoad result;
     const F::Contents contents = F::parse(data, devices, objects, messages);
     result.fileValid = contents.validMagic;
-    if (!contents.validMagic) {
-        devices = Tables::defaultDevices(programFolder);
-        objects = Tables::defaultObjects(programFolder);
-    }
+    // A missing or empty file holds nothing to lose; anything else the next save would replace by what was read.
+    result.readInFull = data.isEmpty() || contents.readInFull();
+    if (!result.readInFull)
+        result.damagedCopy = F::keepDamagedCopy(file.fileName(), data);
+    F::fillFromDefaults(devices, objects, contents, programFolder);
 
     const bool repaired = F::repairReferences(devices, objects);
     result.damaged = repaired || contents.truncated;

@@ -69,11 +69,28 @@ struct Contents {
     bool devicesRead = false;
     bool objectsRead = false;
     bool truncated = false; // a section held fewer complete records than it announced
+    int deviceRecords = 0;  // records actually read; 0 leaves element 0 all zero
+    int objectRecords = 0;
+
+    // Both sections were there and whole: saving the tables loses nothing the file held.
+    bool readInFull() const { return validMagic && devicesRead && objectsRead && !truncated; }
 };
 
 // Replaces both tables with what the bytes hold: each starts as an all-zero element 0, and a section whose
 // record size (or last index) is wrong leaves its table so, after its message has gone to messages.
 Contents parse(QByteArrayView data, DeviceTable& devices, ObjectTable& objects, MessageSink& messages);
+
+// What a file that was not read in full leaves missing is taken from the defaults: a device element 0 that was not
+// read becomes the template, and an object table without its built-in object gets elements 0 and 1 back.
+void fillFromDefaults(DeviceTable& devices, ObjectTable& objects, const Contents& contents,
+                      const QString& programFolder);
+
+// Keeps bytes, the content of the settings file at path that could not be read in full, beside it as
+// "<name>.damaged", or "<name>.damaged.<n>" when that name holds something else (a copy with the same content is
+// used again). Returns the copy's path, empty when it could not be written.
+QString keepDamagedCopy(const QString& path, const QByteArray& bytes);
+// The event-list line that tells where that copy is.
+QString damagedCopyEvent(const QString& copyPath);
 
 // Repairs broken references (an ObjectIndex outside 1..M becomes 1; a TempSource or HumSource that names no
 // device of its object becomes 0); returns whether anything was repaired.
@@ -97,11 +114,15 @@ struct DeviceSettingsLoad {
     bool fileValid = false; // false: no valid magic (also a missing or empty file); defaults were built
     bool damaged = false;   // references were repaired or a section was cut short; the damage message was shown
     bool lptFailed = false; // the port driver failed while setting resting states; its message was shown
+    bool readInFull = true; // false: a non-empty file that could not be read in full
+    QString damagedCopy;    // where such a file was kept before anything overwrites it; empty when not needed
 };
 
 // Replaces both tables with the content of devices.dat in programFolder, or with fresh defaults when the file
 // has no valid magic; then repairs references, checks the tray choice in options, resets run-time fields and,
 // when lpt is given, puts the parallel-port outputs into their resting states. Messages go to messages.
+// A non-empty file that cannot be read in full is first copied aside (keepDamagedCopy), since the next save
+// replaces it with what could be read.
 DeviceSettingsLoad LoadDeviceSettings(const QString& programFolder, DeviceTable& devices, ObjectTable& objects,
                                       Options& options, MessageSink& messages, LptRestingStates* lpt = nullptr);
 

@@ -203,8 +203,9 @@ ObjectRecord objectFrom1102(ByteReader& in) {
     return o;
 }
 
-// Up to count old object records, dropping one the data does not hold completely.
-ObjectTable readOldObjects(QByteArrayView data, qsizetype count) {
+// Up to count old object records, dropping one the data does not hold completely; consumed gets the bytes the
+// records read took.
+ObjectTable readOldObjects(QByteArrayView data, qsizetype count, qsizetype& consumed) {
     ObjectTable table;
     ByteReader in(data);
     count = qMin(count, MaxRecords);
@@ -217,7 +218,15 @@ ObjectTable readOldObjects(QByteArrayView data, qsizetype count) {
         in = probe;
         table.push_back(std::move(o));
     }
+    consumed = in.pos();
     return table;
+}
+
+// Whether the bytes after the records read hold nothing: a part of a record cut short, or anything else after the
+// last whole record, is data the conversion would drop.
+bool restIsBlank(QByteArrayView data, qsizetype consumed) {
+    const QByteArrayView rest = data.sliced(qMin(consumed, data.size()));
+    return std::all_of(rest.begin(), rest.end(), [](char c) { return c == '\0'; });
 }
 
 bool readWholeFile(const QString& path, QByteArray& data) {
@@ -270,8 +279,10 @@ Result convertDevicesDat(const QString& folder, const QString& path, const QByte
     if (objectHeader.recordSize == ObjectRecord::AnnouncedSize && objectHeader.lastIndex >= 0) {
         bool truncated = false;
         ObjectTable read = F::readObjectRecords(in, objectHeader.lastIndex, truncated);
-        if (!read.empty())
+        if (!read.empty()) {
             objects = std::move(read);
+            Tables::completeObjects(objects, folder);
+        }
         incomplete = incomplete || truncated;
     } else {
         messages.showMessage(F::objectSectionMessage(), MessageIcon::None);
@@ -297,15 +308,24 @@ Result convertDevicesDat(const QString& folder, const QString& path, const QByte
     return result;
 }
 
-// ds1820.dat as 1120-byte records, objects.dat as 1102-byte ones. False when a file could not be read.
-bool convertPair1120(const QString& ds1820Path, const QString& objectsPath, DeviceTable& devices,
-                     ObjectTable& objects) {
+// What a pair conversion found: whether both files could be opened, and whether each went into the tables whole.
+struct PairRead {
+    bool ok = false; // both files could be opened
+    bool devicesWhole = true;
+    bool objectsWhole = true;
+};
+
+// ds1820.dat as 1120-byte records, objects.dat as 1102-byte ones.
+PairRead convertPair1120(const QString& ds1820Path, const QString& objectsPath, DeviceTable& devices,
+                         ObjectTable& objects) {
+    PairRead r;
+    // Its length is a whole number of records: all of them are read, or it is a lone template, which is no loss.
     const qint64 deviceLength = QFileInfo(ds1820Path).size();
     const qint64 lastDevice = deviceLength / Ds1820RecordSize - 1;
     if (lastDevice > 0) {
         QByteArray data;
         if (!readWholeFile(ds1820Path, data))
-            return false;
+            return r;
         const qsizetype count =
             std::min({qsizetype(lastDevice) + 1, data.size() / qsizetype(Ds1820RecordSize), MaxRecords});
         if (count >= 2) {
@@ -313,53 +333,61 @@ bool convertPair1120(const QString& ds1820Path, const QString& objectsPath, Devi
             for (qsizetype i = 0; i < count; ++i)
                 devices.push_back(deviceFrom1120(QByteArrayView(data).sliced(i * Ds1820RecordSize, Ds1820RecordSize)));
         }
+        r.devicesWhole = restIsBlank(data, count * Ds1820RecordSize);
     }
 
-    // The old object records vary in size, so their number is only estimated from the length.
-    const qint64 lastObject = qRound64(double(QFileInfo(objectsPath).size()) / OldObjectRecordSize - 1);
-    if (lastObject > 0) {
-        QByteArray data;
-        if (!readWholeFile(objectsPath, data))
-            return false;
-        ObjectTable read = readOldObjects(data, qsizetype(lastObject) + 1);
-        if (read.size() >= 2)
-            objects = std::move(read);
-    }
-    return true;
+    // The old object records vary in size, so their number is only estimated from the length. A file of at most
+    // one record converts nothing, but is still read to tell a lone template from a record cut short.
+    QByteArray data;
+    if (!readWholeFile(objectsPath, data))
+        return r;
+    const qint64 lastObject = qRound64(double(data.size()) / OldObjectRecordSize - 1);
+    qsizetype consumed = 0;
+    ObjectTable read = readOldObjects(data, qMax<qsizetype>(qsizetype(lastObject) + 1, 1), consumed);
+    if (lastObject > 0 && read.size() >= 2)
+        objects = std::move(read);
+    r.objectsWhole = restIsBlank(data, consumed);
+    r.ok = true;
+    return r;
 }
 
 // The path kept for a ds1820.dat whose length is a multiple of 1150 but not of 1120: both files are read as
 // records of the current layout.
-bool convertPairCurrentLayout(const QString& ds1820Path, const QString& objectsPath, DeviceTable& devices,
-                              ObjectTable& objects) {
-    const qint64 lastDevice = QFileInfo(ds1820Path).size() / DeviceRecord::StoredSize - 1;
+PairRead convertPairCurrentLayout(const QString& ds1820Path, const QString& objectsPath, DeviceTable& devices,
+                                  ObjectTable& objects) {
+    PairRead r;
+    QByteArray deviceData;
+    if (!readWholeFile(ds1820Path, deviceData))
+        return r;
+    const qint64 lastDevice = deviceData.size() / DeviceRecord::StoredSize - 1;
+    qsizetype deviceCount = 0;
     if (lastDevice > 0) {
-        QByteArray data;
-        if (!readWholeFile(ds1820Path, data))
-            return false;
         const qsizetype count =
-            std::min({qsizetype(lastDevice) + 1, data.size() / qsizetype(DeviceRecord::StoredSize), MaxRecords});
+            std::min({qsizetype(lastDevice) + 1, deviceData.size() / qsizetype(DeviceRecord::StoredSize), MaxRecords});
         if (count >= 2) {
-            ByteReader in(data);
+            ByteReader in(deviceData);
             devices.assign(static_cast<std::size_t>(count), DeviceRecord{});
             for (DeviceRecord& d : devices)
                 d.read(in);
+            deviceCount = count;
         }
     }
+    // A lone template record is no loss; any other part of the file that was not read is.
+    r.devicesWhole = restIsBlank(deviceData, qMax(deviceCount, qsizetype(1)) * DeviceRecord::StoredSize);
 
-    const qint64 lastObject = qRound64(double(QFileInfo(objectsPath).size()) / ObjectRecord::AnnouncedSize - 1);
-    if (lastObject > 0) {
-        QByteArray data;
-        if (!readWholeFile(objectsPath, data))
-            return false;
-        ByteReader in(data);
-        bool truncated = false;
-        ObjectTable read =
-            F::readObjectRecords(in, static_cast<int>(qMin<qint64>(lastObject, MaxRecords - 1)), truncated);
-        if (read.size() >= 2)
-            objects = std::move(read);
-    }
-    return true;
+    QByteArray data;
+    if (!readWholeFile(objectsPath, data))
+        return r;
+    const qint64 lastObject = qRound64(double(data.size()) / ObjectRecord::AnnouncedSize - 1);
+    ByteReader in(data);
+    bool truncated = false;
+    ObjectTable read =
+        F::readObjectRecords(in, static_cast<int>(qBound<qint64>(0, lastObject, MaxRecords - 1)), truncated);
+    if (lastObject > 0 && read.size() >= 2)
+        objects = std::move(read);
+    r.objectsWhole = restIsBlank(data, in.pos());
+    r.ok = true;
+    return r;
 }
 
 Result convertPair(const QString& folder, const QString& ds1820Path, const QString& objectsPath) {
@@ -368,25 +396,31 @@ Result convertPair(const QString& folder, const QString& ds1820Path, const QStri
     const qint64 deviceLength = QFileInfo(ds1820Path).size();
     const qint64 objectLength = objectsExist ? QFileInfo(objectsPath).size() : 0;
 
+    PairRead read;
     if (objectsExist && deviceLength > 0 && objectLength > 0) {
         DeviceTable devices = Tables::defaultDevices(folder);
         ObjectTable objects = Tables::defaultObjects(folder);
-        bool read = false;
         if (deviceLength % Ds1820RecordSize == 0)
             read = convertPair1120(ds1820Path, objectsPath, devices, objects);
         else if (deviceLength % OddPathLengthUnit == 0)
             read = convertPairCurrentLayout(ds1820Path, objectsPath, devices, objects);
-        if (read) {
+        if (read.ok) {
             result.source = Result::Source::Ds1820Pair;
             result.saved = SaveDeviceSettings(folder, devices, objects);
         }
     }
 
-    // The old files go only once their content is safe in devices.dat.
+    // The old files go only once their content is safe in devices.dat, and only a file that was read whole.
     if (result.saved) {
-        for (const QString& path : {objectsPath, ds1820Path}) {
-            if (QFileInfo::exists(path) && QFile::remove(path))
+        const std::pair<QString, bool> files[] = {{objectsPath, read.objectsWhole}, {ds1820Path, read.devicesWhole}};
+        for (const auto& [path, whole] : files) {
+            if (!whole) {
+                result.kept.append(path);
+                result.partlyRead.append(path);
+                qCWarning(lcCore) << "part of" << path << "could not be read; it is kept";
+            } else if (QFileInfo::exists(path) && QFile::remove(path)) {
                 result.removed.append(path);
+            }
         }
         qCDebug(lcCore) << "converted" << ds1820Path << "and" << objectsPath;
     } else {

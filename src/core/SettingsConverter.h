@@ -16,19 +16,21 @@ class SettingsStore;
 // the current layout, when at least one could). A converted device starts as an all-zero record and gets only the
 // fields its old layout names and the few fixed values every converted device gets.
 //
-// Nothing that could not be converted is destroyed: the old pair is deleted only after "devices.dat" was written
-// from it, and an old "devices.dat" with a section that could not be read in full is first copied aside as
+// Nothing that could not be converted is destroyed: a file of the old pair is deleted only after "devices.dat" was
+// written from it and only when it was read whole (a record cut short keeps it, and partlyRead names it), and an
+// old "devices.dat" with a section that could not be read in full is first copied aside as
 // "devices.dat.<version>.bak".
 namespace SettingsConverter {
 
 struct Result {
     enum class Source { None, DevicesDat, Ds1820Pair };
     Source source = Source::None;
-    QString oldVersion;  // version of an old devices.dat
-    bool saved = false;  // devices.dat was written in the current format
-    QString backup;      // copy of an old devices.dat kept because part of it could not be read
-    QStringList removed; // old files deleted after the conversion
-    QStringList kept;    // old files left in place: not converted, or devices.dat could not be written
+    QString oldVersion;     // version of an old devices.dat
+    bool saved = false;     // devices.dat was written in the current format
+    QString backup;         // copy of an old devices.dat kept because part of it could not be read
+    QStringList removed;    // old files deleted after the conversion
+    QStringList kept;       // old files left in place: not converted, or devices.dat could not be written
+    QStringList partlyRead; // old files of the pair kept because part of them could not be read (also in kept)
 };
 
 // Deletes the obsolete "Version" value of section "Options" when it holds a text.

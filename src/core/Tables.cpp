@@ -18,6 +18,16 @@ ObjectTable defaultObjects(const QString& programFolder) {
     return t;
 }
 
+void completeObjects(ObjectTable& objects, const QString& programFolder) {
+    if (objects.size() >= 2)
+        return;
+    ObjectTable defaults = defaultObjects(programFolder);
+    if (objects.empty())
+        objects = std::move(defaults);
+    else
+        objects.push_back(std::move(defaults[1]));
+}
+
 void rebuildDeviceLists(const DeviceTable& devices, ObjectTable& objects) {
     for (std::size_t i = 1; i < objects.size(); ++i) {
         objects[i].Devices = {0};

@@ -24,6 +24,9 @@ QString standaloneObjectName();
 DeviceTable defaultDevices(const QString& programFolder);
 // Elements 0 (the template, "Default") and 1 (stand-alone devices).
 ObjectTable defaultObjects(const QString& programFolder);
+// A table that ends before its built-in object gets elements 0 and 1 back from the defaults; a template element 0
+// that is there is kept. Devices always name an object from 1 up, so a table without element 1 cannot stand.
+void completeObjects(ObjectTable& objects, const QString& programFolder);
 
 // Rebuilds every object's Devices list and DeviceCount from the devices' ObjectIndex.
 void rebuildDeviceLists(const DeviceTable& devices, ObjectTable& objects);

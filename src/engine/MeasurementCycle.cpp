@@ -11,6 +11,7 @@
 #include "ReadingDelivery.h"
 #include "ThermometerJobs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -115,19 +116,36 @@ DeliveryOutcome MeasurementCycle::deliver(float value) {
     return outcome;
 }
 
+bool MeasurementCycle::hasSelectableRom(const DeviceRecord& device) {
+    if (device.Rom[0] == 0)
+        return false;
+    return std::all_of(device.Rom.begin(), device.Rom.begin() + 8, [](std::int16_t b) { return b >= 0 && b <= 255; });
+}
+
+float MeasurementCycle::unselectable() {
+    m_c.view.setLamp(LampColour::Red);
+    return ReadingCode::NoDevice;
+}
+
 void MeasurementCycle::ReadNextDevice() {
     if (!m_c.state.MonitoringOn)
         return;
     const int last = Tables::lastIndex(m_c.devices);
-    ++m_c.state.CurrentDevice;
-    while (m_c.state.CurrentDevice <= last && !m_c.devices[std::size_t(m_c.state.CurrentDevice)].Enabled) {
-        m_c.view.setCellText(m_c.devices[std::size_t(m_c.state.CurrentDevice)].GridRow, TableColumn::Value,
-                             disabledText());
+    for (;;) {
         ++m_c.state.CurrentDevice;
-    }
-    if (m_c.state.CurrentDevice > last) {
-        FinishPass();
-        return;
+        while (m_c.state.CurrentDevice <= last && !m_c.devices[std::size_t(m_c.state.CurrentDevice)].Enabled) {
+            m_c.view.setCellText(m_c.devices[std::size_t(m_c.state.CurrentDevice)].GridRow, TableColumn::Value,
+                                 disabledText());
+            ++m_c.state.CurrentDevice;
+        }
+        if (m_c.state.CurrentDevice > last) {
+            FinishPass();
+            return;
+        }
+        if (hasSelectableRom(m_c.devices[std::size_t(m_c.state.CurrentDevice)]))
+            break;
+        // Nothing went out on the bus, so this is no bus error for the event list.
+        deliver(unselectable());
     }
     const TmexDriver::RomBuffer rom = romOf(m_c.state.CurrentDevice);
     m_c.view.setLamp(LampColour::Green);
@@ -241,11 +259,13 @@ void MeasurementCycle::onFastReadyTimer() {
     struct Target {
         int index;
         TmexDriver::RomBuffer rom;
+        bool selectable;
     };
     std::vector<Target> targets;
     for (int i = 1; i <= Tables::lastIndex(m_c.devices); ++i) {
-        if (m_c.devices[std::size_t(i)].Enabled)
-            targets.push_back({i, romOf(i)});
+        const DeviceRecord& d = m_c.devices[std::size_t(i)];
+        if (d.Enabled)
+            targets.push_back({i, romOf(i), hasSelectableRom(d)});
     }
     const std::uint64_t pass = m_pass;
     m_bus.run<std::vector<ConversionRead>>(
@@ -254,7 +274,7 @@ void MeasurementCycle::onFastReadyTimer() {
             std::vector<ConversionRead> reads;
             reads.reserve(targets.size());
             for (const Target& t : targets)
-                reads.push_back(readAfterCommonConversion(bus, t.rom));
+                reads.push_back(t.selectable ? readAfterCommonConversion(bus, t.rom) : ConversionRead{});
             endStrongPullup(bus);
             return reads;
         },
@@ -266,7 +286,7 @@ void MeasurementCycle::onFastReadyTimer() {
                 m_c.state.CurrentDevice = i;
                 DeviceRecord& d = m_c.devices[std::size_t(i)];
                 if (next < targets.size() && targets[next].index == i) {
-                    deliver(valueOf(reads[next], ReadingCode::ReadError));
+                    deliver(targets[next].selectable ? valueOf(reads[next], ReadingCode::ReadError) : unselectable());
                     ++next;
                 } else if (!d.Enabled) {
                     m_c.view.setCellText(d.GridRow, TableColumn::Value, disabledText());

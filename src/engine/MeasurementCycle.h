@@ -44,6 +44,10 @@ public:
     static QString disabledText();
     // The event-list line of a bus failure, added once until the next success.
     static QString busErrorLine();
+    // Whether the driver can select the device by its stored ROM. A family byte of 0 asks the driver for the ROM
+    // of the last search instead, and a byte outside 0..255 is refused: either way the selection made before would
+    // stay, and the device would show another device's reading.
+    static bool hasSelectableRom(const DeviceRecord& device);
 
 signals:
     // A pass ended (FinishPass ran); the host may count passes.
@@ -57,6 +61,8 @@ private:
     void onWatchdog();
     void onReadAgainTimer();
     void selectionFailed();
+    // The code of a device whose ROM the driver cannot select; see hasSelectableRom.
+    float unselectable();
     void logBusErrorOnce();
     float valueOf(const ThermometerJobs::ConversionRead& read, float notReleased);
     DeliveryOutcome deliver(float value);

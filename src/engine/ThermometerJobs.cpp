@@ -66,8 +66,13 @@ ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBu
     ConversionRead r;
     setRom(bus, rom);
     r.released = lineReleased(bus);
-    if (r.released)
+    if (r.released) {
         r.selected = readScratchpad(bus, r.scratchpad);
+    } else {
+        // A sensor that is still converting holds every read slot low until a reset ends the status phase; without
+        // one the next device's test would fail too, and so on down the line.
+        bus.driver.TMTouchReset(bus.session);
+    }
     return r;
 }
 

@@ -49,7 +49,8 @@ struct ConversionRead {
 };
 // Sequential mode: the device is still selected from the conversion.
 ConversionRead readConversion(BusAccess& bus);
-// Fast mode, one device after the common conversion: ROM set, line test, selection, read.
+// Fast mode, one device after the common conversion: ROM set, line test, selection, read. A failed line test
+// ends with a reset, so that the next device's test is not held by the same sensor.
 ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom);
 void endStrongPullup(BusAccess& bus);
 

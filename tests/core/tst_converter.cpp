@@ -60,6 +60,8 @@ private slots:
     void ds1820NotConverted_data();
     void ds1820NotConverted();
     void ds1820OddLength();
+    void partlyReadPairFileKept_data();
+    void partlyReadPairFileKept();
     void namesWithoutRegardToCase();
     void secondStartConvertsNothing_data();
     void secondStartConvertsNothing();
@@ -333,6 +335,75 @@ void TestConverter::ds1820OddLength() {
     QCOMPARE(p.objects[2].Name.text(), QStringLiteral("Склад"));
     QCOMPARE(p.objects[2].Devices, (QList<qint16>{0, 1}));
     QCOMPARE(filesIn(home), QStringList{QStringLiteral("devices.dat")});
+}
+
+void TestConverter::partlyReadPairFileKept_data() {
+    QTest::addColumn<QByteArray>("ds1820");
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<bool>("ds1820Kept");
+    QTest::addColumn<bool>("objectsKept");
+    QTest::addColumn<int>("objectCount"); // objects in the devices.dat written
+
+    const QByteArray devices = ds1820Dat(3);
+    const QByteArray objects = objectsDat(3);
+    const qsizetype twoObjects = object1102(0).size() + object1102(1).size();
+    QTest::newRow("objects.dat cut inside object 2") << devices << objects.left(twoObjects + 600) << false << true << 2;
+    QTest::newRow("objects.dat cut inside object 1")
+        << devices << objects.left(object1102(0).size() + 500) << false << true << 2;
+    QTest::newRow("bytes after the last object") << devices << objects + QByteArray("tail") << false << true << 3;
+    QTest::newRow("zero padding after the last object")
+        << devices << objects + QByteArray(40, '\0') << false << false << 3;
+    QTest::newRow("whole pair") << devices << objects << false << false << 3;
+    {
+        // The odd-length path reads 2702-byte records: what is left after the last whole one holds data here.
+        TempHome scratch;
+        QByteArray odd = templateDevice(scratch.path()).bytes() + templateDevice(scratch.path()).bytes();
+        while (odd.size() < 5750)
+            odd.append(char(0x41 + odd.size() % 26));
+        const QList<QByteArray> current = currentObjects(scratch.path());
+        QTest::newRow("odd-length ds1820.dat with data after its records")
+            << odd << current[0] + current[1] + current[2] << true << false << 3;
+    }
+}
+
+void TestConverter::partlyReadPairFileKept() {
+    QFETCH(QByteArray, ds1820);
+    QFETCH(QByteArray, objects);
+    QFETCH(bool, ds1820Kept);
+    QFETCH(bool, objectsKept);
+    QFETCH(int, objectCount);
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("ds1820.dat"), ds1820));
+    QVERIFY(home.write(QStringLiteral("objects.dat"), objects));
+    RecordingMessages messages;
+    const auto result = SettingsConverter::convertFiles(home.path(), messages);
+    QCOMPARE(result.source, Source::Ds1820Pair);
+    QVERIFY(result.saved);
+
+    // What could be read is converted; a file that was not read whole stays as it was, and the result names it.
+    QStringList files{QStringLiteral("devices.dat")};
+    QStringList partly;
+    if (ds1820Kept) {
+        files << QStringLiteral("ds1820.dat");
+        QCOMPARE(home.read(QStringLiteral("ds1820.dat")), ds1820);
+    }
+    if (objectsKept) {
+        files << QStringLiteral("objects.dat");
+        partly << QDir::toNativeSeparators(home.file(QStringLiteral("objects.dat")));
+        QCOMPARE(home.read(QStringLiteral("objects.dat")), objects);
+    }
+    if (ds1820Kept)
+        partly << QDir::toNativeSeparators(home.file(QStringLiteral("ds1820.dat")));
+    QCOMPARE(filesIn(home), files);
+    QCOMPARE(result.partlyRead, partly);
+    QCOMPARE(result.kept, partly);
+    QCOMPARE(result.removed.size(), 2 - partly.size());
+
+    Parsed p;
+    parse(home.read(QStringLiteral("devices.dat")), p);
+    QVERIFY(p.contents.readInFull());
+    QCOMPARE(int(p.objects.size()), objectCount);
+    QCOMPARE(p.objects[1].Name.text(), expected1102(1).Name.text());
 }
 
 void TestConverter::namesWithoutRegardToCase() {

@@ -103,6 +103,13 @@ private slots:
     void trayChoice();
     void damagedFiles_data();
     void damagedFiles();
+    void unreadFileKeptBeforeSave_data();
+    void unreadFileKeptBeforeSave();
+    void damagedCopyNumbered();
+    void unreadDeviceTemplateIsDefault_data();
+    void unreadDeviceTemplateIsDefault();
+    void builtInObjectRebuilt_data();
+    void builtInObjectRebuilt();
     void randomDamageIsSafe();
     void lptRestingStates_data();
     void lptRestingStates();
@@ -295,8 +302,8 @@ void TestSettingsFile::deviceRecordSize2700() {
     QCOMPARE(l.messages.texts(), (QStringList{kDeviceSection, kDamaged}));
     QCOMPARE(l.messages.messages[0].icon, MessageIcon::None);
     QCOMPARE(l.messages.messages[1].icon, MessageIcon::Error);
-    // The device table keeps only its all-zero element 0; the objects are read all the same.
-    QCOMPARE(l.devices, DeviceTable{DeviceRecord{}});
+    // The device table keeps only element 0, the template of a fresh program; the objects are read all the same.
+    QCOMPARE(l.devices, Tables::defaultDevices(home.path()));
     QCOMPARE(l.objects.size(), std::size_t(4));
     QCOMPARE(l.objects[2].Name.text(), QStringLiteral("Склад"));
     // Sources that named a device are repaired to the mean; -1 and 0 stay.
@@ -411,15 +418,15 @@ void TestSettingsFile::damagedFiles_data() {
     const int lastIndexAt = map.deviceHeaderAt + 10;
     const int objectLastIndexAt = map.objectHeaderAt + 10;
 
-    QTest::newRow("cut after the version") << good.left(72) << 1 << 1 << QStringList{kDeviceSection, kObjectSection};
+    QTest::newRow("cut after the version") << good.left(72) << 1 << 2 << QStringList{kDeviceSection, kObjectSection};
     QTest::newRow("cut inside the device header")
-        << good.left(map.deviceHeaderAt + 6) << 1 << 1 << QStringList{kDeviceSection, kObjectSection};
+        << good.left(map.deviceHeaderAt + 6) << 1 << 2 << QStringList{kDeviceSection, kObjectSection};
     QTest::newRow("cut inside the template device")
-        << good.left(map.devicesAt + 100) << 1 << 1 << QStringList{kObjectSection, kDamaged};
-    QTest::newRow("cut inside device 2") << good.left(map.devicesAt + 2 * 2702 + 10) << 2 << 1
+        << good.left(map.devicesAt + 100) << 1 << 2 << QStringList{kObjectSection, kDamaged};
+    QTest::newRow("cut inside device 2") << good.left(map.devicesAt + 2 * 2702 + 10) << 2 << 2
                                          << QStringList{kObjectSection, kDamaged};
     QTest::newRow("cut inside the object header")
-        << good.left(map.objectHeaderAt + 13) << 4 << 1 << QStringList{kObjectSection, kDamaged};
+        << good.left(map.objectHeaderAt + 13) << 4 << 2 << QStringList{kObjectSection, kDamaged};
     QTest::newRow("cut inside object 2") << good.left(map.objectAt[2] + 500) << 4 << 2 << QStringList{kDamaged};
     QTest::newRow("cut inside the Devices block of object 2")
         << good.left(map.objectAt[2] + 1096 + 5) << 4 << 2 << QStringList{kDamaged};
@@ -436,18 +443,18 @@ void TestSettingsFile::damagedFiles_data() {
         << QStringList{};
     // A huge last index reads only what the file holds: here the devices and what follows them, as devices.
     QTest::newRow("huge device last index")
-        << patched16(good, lastIndexAt, 32767) << int((good.size() - map.devicesAt) / 2702) << 1
+        << patched16(good, lastIndexAt, 32767) << int((good.size() - map.devicesAt) / 2702) << 2
         << QStringList{kObjectSection, kDamaged};
     QTest::newRow("huge object last index")
         << patched16(good, objectLastIndexAt, 32767) << 4 << 4 << QStringList{kDamaged};
     QTest::newRow("negative device last index")
         << patched16(good, lastIndexAt, -1) << 1 << 4 << QStringList{kDeviceSection, kDamaged};
     QTest::newRow("negative object last index")
-        << patched16(good, objectLastIndexAt, -2) << 4 << 1 << QStringList{kObjectSection, kDamaged};
+        << patched16(good, objectLastIndexAt, -2) << 4 << 2 << QStringList{kObjectSection, kDamaged};
     QTest::newRow("object record size 1102")
-        << patched16(good, objectLastIndexAt + 2, 1102) << 4 << 1 << QStringList{kObjectSection, kDamaged};
+        << patched16(good, objectLastIndexAt + 2, 1102) << 4 << 2 << QStringList{kObjectSection, kDamaged};
     QTest::newRow("object section without its separator")
-        << QByteArray(good).replace(map.objectHeaderAt - 1, 1, "#") << 4 << 1 << QStringList{kObjectSection, kDamaged};
+        << QByteArray(good).replace(map.objectHeaderAt - 1, 1, "#") << 4 << 2 << QStringList{kObjectSection, kDamaged};
     {
         // A Devices block announcing two billion elements.
         QByteArray b = good;
@@ -466,7 +473,7 @@ void TestSettingsFile::damagedFiles_data() {
             const char c = char(random.bounded(256));
             b.append(c == '|' ? 'x' : c);
         }
-        QTest::newRow("garbage after the magic") << b << 1 << 1 << QStringList{kDeviceSection, kObjectSection};
+        QTest::newRow("garbage after the magic") << b << 1 << 2 << QStringList{kDeviceSection, kObjectSection};
     }
     {
         // Good section headers over garbage records: any outcome, as long as it is safe.
@@ -494,14 +501,150 @@ void TestSettingsFile::damagedFiles() {
         QCOMPARE(int(l.objects.size()), objects);
         QCOMPARE(l.messages.texts(), messages);
     }
-    // Never more records than the file can hold.
+    // Never more records than the file can hold, apart from the two objects every table has.
     QVERIFY(qsizetype(l.devices.size()) <= 1 + bytes.size() / 2702);
-    QVERIFY(qsizetype(l.objects.size()) <= 1 + bytes.size() / 1108);
+    QVERIFY(qsizetype(l.objects.size()) <= 2 + bytes.size() / 1108);
     verifyReferencesSound(l.devices, l.objects);
     // The damage message, when shown, is shown once and last.
     QVERIFY(l.messages.texts().count(kDamaged) <= 1);
     if (l.messages.texts().contains(kDamaged))
         QCOMPARE(l.messages.texts().last(), kDamaged);
+}
+
+void TestSettingsFile::unreadFileKeptBeforeSave_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("kept");
+
+    TempHome scratch;
+    const StandardFile file = standardFile(scratch.path());
+    const QByteArray& good = file.bytes;
+    QByteArray flipped = good;
+    flipped[3] = char(flipped[3] ^ 0x01);
+    QTest::newRow("one flipped byte in the magic") << true << flipped << true;
+    QTest::newRow("not a settings file") << true << QByteArray("[Options]\r\nPort=1\r\n") << true;
+    QTest::newRow("device record size 2700") << true << patched16(good, file.map.deviceHeaderAt + 12, 2700) << true;
+    QTest::newRow("object record size 1102") << true << patched16(good, file.map.objectHeaderAt + 12, 1102) << true;
+    QTest::newRow("cut inside device 2") << true << good.left(file.map.devicesAt + 2 * 2702 + 10) << true;
+    QTest::newRow("cut inside object 2") << true << good.left(file.map.objectAt[2] + 500) << true;
+    // Nothing is lost by these: there is nothing to keep.
+    QTest::newRow("whole file") << true << good << false;
+    QTest::newRow("cut before the end mark") << true << good.left(file.map.endAt) << false;
+    QTest::newRow("missing") << false << QByteArray() << false;
+    QTest::newRow("empty") << true << QByteArray() << false;
+}
+
+void TestSettingsFile::unreadFileKeptBeforeSave() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, kept);
+    TempHome home;
+    if (present)
+        QVERIFY(home.write(QStringLiteral("devices.dat"), bytes));
+    Loaded l;
+    load(home, l);
+    QVERIFY(SaveDeviceSettings(home.path(), l.devices, l.objects));
+    QStringList expected{QStringLiteral("devices.dat")};
+    if (kept)
+        expected << QStringLiteral("devices.dat.damaged");
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files, QDir::Name), expected);
+    if (kept) {
+        // The copy is the file as it was, whatever the save made of the tables.
+        QCOMPARE(home.read(QStringLiteral("devices.dat.damaged")), bytes);
+        QCOMPARE(l.result.damagedCopy, home.file(QStringLiteral("devices.dat.damaged")));
+        QVERIFY(!l.result.readInFull);
+    } else {
+        QVERIFY(l.result.damagedCopy.isEmpty());
+    }
+}
+
+void TestSettingsFile::damagedCopyNumbered() {
+    TempHome home;
+    const StandardFile file = standardFile(home.path());
+    const QByteArray first = file.bytes.left(file.map.objectAt[2] + 500);
+    const QByteArray second = file.bytes.left(file.map.objectAt[3] + 20);
+    const auto loadAndSave = [&home](const QByteArray& bytes) {
+        home.write(QStringLiteral("devices.dat"), bytes);
+        Loaded l;
+        load(home, l);
+        SaveDeviceSettings(home.path(), l.devices, l.objects);
+        return l.result.damagedCopy;
+    };
+    QCOMPARE(loadAndSave(first), home.file(QStringLiteral("devices.dat.damaged")));
+    // An older copy is never overwritten: another damaged file goes beside it under the next number.
+    QCOMPARE(loadAndSave(second), home.file(QStringLiteral("devices.dat.damaged.1")));
+    // The same damaged file again (a run that never saved) adds no copy; the one there is named.
+    QCOMPARE(loadAndSave(second), home.file(QStringLiteral("devices.dat.damaged.1")));
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("devices.dat"), QStringLiteral("devices.dat.damaged"),
+                          QStringLiteral("devices.dat.damaged.1")}));
+    QCOMPARE(home.read(QStringLiteral("devices.dat.damaged")), first);
+    QCOMPARE(home.read(QStringLiteral("devices.dat.damaged.1")), second);
+}
+
+void TestSettingsFile::unreadDeviceTemplateIsDefault_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    TempHome scratch;
+    const StandardFile file = standardFile(scratch.path());
+    QTest::newRow("device record size 2700") << patched16(file.bytes, file.map.deviceHeaderAt + 12, 2700);
+    QTest::newRow("cut inside the template device") << file.bytes.left(file.map.devicesAt + 100);
+    QTest::newRow("device section without its separator")
+        << QByteArray(file.bytes).replace(file.map.deviceHeaderAt - 1, 1, "#");
+}
+
+void TestSettingsFile::unreadDeviceTemplateIsDefault() {
+    QFETCH(QByteArray, bytes);
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("devices.dat"), bytes));
+    Loaded l;
+    load(home, l);
+    // Every device found later is a copy of element 0: it must be the template, not an all-zero record that
+    // would be disabled, with limits 0..0 and outputs switched off on alarm.
+    QCOMPARE(l.devices.size(), std::size_t(1));
+    QCOMPARE(l.devices[0], DeviceRecord::makeTemplate(home.path()));
+    QVERIFY(l.devices[0].Enabled);
+    QCOMPARE(l.devices[0].TempMax, 125.0f);
+    QCOMPARE(l.devices[0].LptAction, (std::array<quint8, 4>{2, 2, 2, 2}));
+}
+
+void TestSettingsFile::builtInObjectRebuilt_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("templateRead");
+    TempHome scratch;
+    const StandardFile file = standardFile(scratch.path());
+    const QByteArray& good = file.bytes;
+    QTest::newRow("object record size 1102") << patched16(good, file.map.objectHeaderAt + 12, 1102) << false;
+    QTest::newRow("cut before the object section") << good.left(file.map.objectHeaderAt - 3) << false;
+    QTest::newRow("cut inside object 1") << good.left(file.map.objectAt[1] + 40) << true;
+    QTest::newRow("object last index 0") << patched16(good, file.map.objectHeaderAt + 10, 0) << true;
+}
+
+void TestSettingsFile::builtInObjectRebuilt() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, templateRead);
+    TempHome home;
+    QVERIFY(home.write(QStringLiteral("devices.dat"), bytes));
+    Loaded l;
+    load(home, l);
+    const ObjectTable defaults = Tables::defaultObjects(home.path());
+    QCOMPARE(l.objects.size(), std::size_t(2));
+    QCOMPARE(l.objects[1], defaults[1]);
+    QCOMPARE(l.objects[1].Name.text(), QStringLiteral("Самостоятельные устройства"));
+    if (!templateRead)
+        QCOMPARE(l.objects[0], defaults[0]);
+    QCOMPARE(l.objects[0].Name.text(), QStringLiteral("Default"));
+    // The devices of the objects that were lost go to the stand-alone devices, which now exist.
+    for (std::size_t d = 1; d < l.devices.size(); ++d)
+        QCOMPARE(l.devices[d].ObjectIndex, qint16(1));
+
+    // What was saved loads cleanly: the damage is reported once, not at every start.
+    QVERIFY(SaveDeviceSettings(home.path(), l.devices, l.objects));
+    Loaded again;
+    load(home, again);
+    QVERIFY(again.messages.messages.isEmpty());
+    QVERIFY(!again.result.damaged);
+    QCOMPARE(again.objects.size(), std::size_t(2));
+    QCOMPARE(again.devices.size(), l.devices.size());
 }
 
 void TestSettingsFile::randomDamageIsSafe() {

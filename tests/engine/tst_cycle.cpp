@@ -18,6 +18,8 @@ private slots:
     void fastPass();
     void readingCodes_data();
     void readingCodes();
+    void unselectableRom_data();
+    void unselectableRom();
     void busErrorLoggedOnceUntilSuccess_data();
     void busErrorLoggedOnceUntilSuccess();
     void reread85Sequential();
@@ -147,6 +149,46 @@ void TestCycle::readingCodes() {
     f.clock.advance(5000 + 2000);
     QCOMPARE(f.passes, 2);
     QCOMPARE(f.devices[std::size_t(bad)].Temperature, 23.0f);
+}
+
+void TestCycle::unselectableRom_data() {
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<QList<int>>("rom");
+    const QList<int> family0{0x00, 0x21, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x9E};
+    const QList<int> zero(8, 0);
+    const QList<int> outOfRange{0x28, 0x121, 0x5A, 0x3C, 0x01, 0x00, 0x00, 0x9E};
+    QTest::newRow("sequential, family byte 0") << false << family0;
+    QTest::newRow("sequential, ROM never set") << false << zero;
+    QTest::newRow("sequential, byte out of range") << false << outOfRange;
+    QTest::newRow("fast, family byte 0") << true << family0;
+    QTest::newRow("fast, byte out of range") << true << outOfRange;
+}
+
+void TestCycle::unselectableRom() {
+    QFETCH(bool, fast);
+    QFETCH(QList<int>, rom);
+    CycleFixture f;
+    f.options.FastMode = fast;
+    const int a = f.addSensor(0x28, 22.0f);
+    const int z = f.addDevice(0x28);
+    for (int i = 0; i < 8; ++i)
+        f.devices[std::size_t(z)].Rom[std::size_t(i)] = std::int16_t(rom[i]);
+    const int b = f.addSensor(0x10, 23.0f);
+    f.open();
+    f.cycle.startMonitoring();
+    f.clock.advance(2000);
+    QCOMPARE(f.passes, 1);
+    // Such a ROM would leave the previous device selected: the device answers nothing, and shows no other's value.
+    QCOMPARE(f.devices[std::size_t(z)].Temperature, -503.0f);
+    QCOMPARE(f.view.cellText(z, 5), QStringLiteral("Error Init"));
+    QVERIFY(f.services.calls.contains(QStringLiteral("RaiseReadError %1").arg(z)));
+    QCOMPARE(f.devices[std::size_t(a)].Temperature, 22.0f);
+    QCOMPARE(f.devices[std::size_t(b)].Temperature, 23.0f);
+    // Nothing went out on the bus for it: two scratchpads read, two conversions in sequential mode, and no bus
+    // error in the event list.
+    QCOMPARE(f.driver.touched.count(0xBE), 2);
+    QCOMPARE(f.driver.touched.count(0x44), fast ? 1 : 2);
+    QVERIFY(f.services.events.isEmpty());
 }
 
 void TestCycle::busErrorLoggedOnceUntilSuccess_data() {

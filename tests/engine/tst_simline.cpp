@@ -17,6 +17,8 @@ private slots:
     void passes();
     void faults_data();
     void faults();
+    void fastModeStuckSensor_data();
+    void fastModeStuckSensor();
     void brokenLineLoggedOnce();
     void searchTwice();
     void limitsWrittenVerifiedCopied();
@@ -98,6 +100,44 @@ void TestSimLine::faults() {
     f.clock.advance(5000 + 2 * 750);
     QCOMPARE(f.passes, 2);
     QCOMPARE(f.devices[std::size_t(bad)].Temperature, 19.0f);
+}
+
+void TestSimLine::fastModeStuckSensor_data() {
+    QTest::addColumn<int>("stuck"); // position of the sensor whose conversion never ends
+    QTest::newRow("first") << 1;
+    QTest::newRow("in the middle") << 3;
+    QTest::newRow("last") << 5;
+}
+
+void TestSimLine::fastModeStuckSensor() {
+    QFETCH(int, stuck);
+    SimLineFixture f;
+    f.options.FastMode = true;
+    const QList<double> celsius{20.0, 21.5, 23.0, -4.5, 30.0};
+    for (int i = 0; i < int(celsius.size()); ++i)
+        f.addSensor(i % 2 ? 0x10 : 0x28, celsius[i]);
+    f.withSensor(stuck, [](Ds18x20& s) { s.setFault(Ds18x20::Fault::Busy, 1.0); });
+    f.open();
+    f.cycle.startMonitoring();
+    for (int pass = 1; pass <= 2; ++pass) {
+        f.clock.advance(pass == 1 ? 750 : 5000 + 750);
+        QCOMPARE(f.passes, pass);
+        // The first test after the common conversion sees the whole line, so the first device takes the one
+        // read error of the pass; after it the line is reset and every other healthy sensor reads its value.
+        QCOMPARE(f.devices[1].Temperature, -502.0f);
+        for (int d = 2; d <= int(celsius.size()); ++d) {
+            if (d != stuck)
+                QCOMPARE(f.devices[std::size_t(d)].Temperature, float(celsius[d - 1]));
+        }
+    }
+    QVERIFY(f.services.events.isEmpty());
+    // Repaired, the sensor converts again and the first device reads too.
+    f.withSensor(stuck, [](Ds18x20& s) { s.setFault(Ds18x20::Fault::None, 0.0); });
+    f.clock.advance(5000 + 750);
+    f.clock.advance(5000 + 750);
+    QCOMPARE(f.passes, 4);
+    for (int d = 1; d <= int(celsius.size()); ++d)
+        QCOMPARE(f.devices[std::size_t(d)].Temperature, float(celsius[d - 1]));
 }
 
 void TestSimLine::brokenLineLoggedOnce() {
