@@ -140,6 +140,8 @@ int convert(const QStringList& arguments) {
         out << "converted ds1820.dat and objects.dat into " << DeviceSettingsFile::fileName() << '\n';
     if (!result.backup.isEmpty())
         out << "part of the old file could not be read; it is kept as " << result.backup << '\n';
+    for (const QString& partly : result.partlyRead)
+        out << "part of " << partly << " could not be read; it is kept\n";
     for (const QString& removed : result.removed)
         out << "removed " << removed << '\n';
     return 0;

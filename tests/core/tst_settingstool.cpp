@@ -290,6 +290,16 @@ void TestSettingsTool::convertOldPair() {
     QCOMPARE(d1.value(QStringLiteral("TempMax")).toDouble(), 31.0);
     QCOMPARE(root.value(QStringLiteral("objects")).toArray()[2].toObject().value(QStringLiteral("Devices")).toArray(),
              numbers({0, 1, 2}));
+
+    // A cut-short objects.dat is converted as far as it goes, kept, and the tool says so.
+    TempHome cut;
+    QVERIFY(cut.write(QStringLiteral("ds1820.dat"), ds1820Dat(3)));
+    const QByteArray objects = objectsDat(3);
+    QVERIFY(cut.write(QStringLiteral("objects.dat"), objects.left(objects.size() - 100)));
+    run = runTool({QStringLiteral("settings"), QStringLiteral("convert"), cut.path()});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("objects.dat could not be read; it is kept"), run.out.constData());
+    QVERIFY(cut.exists(QStringLiteral("objects.dat")));
 }
 
 void TestSettingsTool::unreadableInput_data() {
