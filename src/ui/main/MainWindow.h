@@ -60,6 +60,8 @@ public:
     void UpdateStatusBar();
     void Form_Resize();
     void ModifyTray();
+    // Shows or hides "Mute", its menu command and their separators after "SndEnabled".
+    void applyMuteVisibility();
 
     // The tray form reports whether its icon exists; only then does a minimise hide the window.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
@@ -111,7 +113,6 @@ private:
     void connectCommands();
     void applyPlacement(const WindowPlacement& placement);
     void applyToolBarCaptions();
-    void applyMuteVisibility();
     void unload();
     bool hasTrayIcon() const;
     int windowStateCode() const;
