@@ -87,6 +87,8 @@ void AboutTest::splashClosesEarly() {
     auto* version = splash.findChild<QLabel*>(QStringLiteral("lblVersion"));
     QVERIFY(version && !version->isVisible());
     QCOMPARE(version->text(), QStringLiteral("Version 2.15.6"));
+    QVERIFY(splash.closeTimer().isActive());
+    QCOMPARE(splash.closeTimer().interval(), 2000);
     QTest::keyClick(&splash, Qt::Key_Space);
     QVERIFY(!splash.isVisible());
 

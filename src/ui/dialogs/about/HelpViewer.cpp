@@ -28,6 +28,8 @@ HelpViewer::HelpViewer(Prompts* prompts, QWidget* parent, const QString& folder)
 
     m_navigation = new QTabWidget(this);
     m_navigation->setObjectName(QStringLiteral("tabsHelp"));
+    // All three tabs stay in sight: the search must not hide behind scroll arrows.
+    m_navigation->setUsesScrollButtons(false);
 
     m_contents = new QTreeWidget(m_navigation);
     m_contents->setObjectName(QStringLiteral("treeContents"));
@@ -84,7 +86,7 @@ HelpViewer::HelpViewer(Prompts* prompts, QWidget* parent, const QString& folder)
     splitter->addWidget(m_navigation);
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 560});
+    splitter->setSizes({280, 580});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->addWidget(splitter);

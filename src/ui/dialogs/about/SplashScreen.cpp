@@ -3,6 +3,7 @@
 #include "ProgramVersion.h"
 #include "Twips.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -37,15 +39,15 @@ SplashScreen::SplashScreen(QWidget* parent)
     big.setPointSizeF(big.pointSizeF() * 2.2);
     big.setBold(true);
     name->setFont(big);
-    auto* credits =
-        label(QStringLiteral("lblCredits"),
-              QStringLiteral("Наблюдение за цифровыми термометрами 1-Wire\nАвторы программы Orvalis"), this);
+    auto* credits = label(QStringLiteral("lblCredits"),
+                          QStringLiteral("Наблюдение за термометрами 1-Wire.\nАвторы программы Orvalis"), this);
     auto* web = label(QStringLiteral("lblWeb"), QStringLiteral("orvalis.example"), this);
+    credits->setWordWrap(true);
     auto* version = label(QStringLiteral("lblVersion"), QStringLiteral("Version ") + ProgramVersion::text(), this);
     version->hide();
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(tw.toPixels(1400), 12, 12, 12);
+    column->setContentsMargins(tw.toPixels(1300), 10, 10, 10);
     column->addWidget(name);
     column->addWidget(credits);
     column->addStretch();
@@ -64,6 +66,13 @@ void SplashScreen::showCentred() {
         move(r.topLeft());
     }
     show();
+    // The program goes on loading before its event loop runs: paint the picture now, once the window system
+    // has put the window on the screen.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    repaint();
 }
 
 void SplashScreen::showEvent(QShowEvent* event) {

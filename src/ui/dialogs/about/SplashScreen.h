@@ -18,6 +18,8 @@ public:
 
     // Shows it in the middle of the screen and starts its time.
     void showCentred();
+    // Runs from the first showing until the splash closes itself.
+    const QTimer& closeTimer() const { return m_timer; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

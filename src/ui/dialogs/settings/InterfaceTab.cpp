@@ -126,13 +126,17 @@ InterfaceTab::InterfaceTab(const DeviceTable& devices, const ObjectTable& object
     }
     colourRow->addStretch();
 
+    auto* choices = new QVBoxLayout;
+    choices->addWidget(programIcon);
+    choices->addWidget(valueIcon);
+    choices->addWidget(showFrame);
+    choices->addWidget(roundedValue);
+    choices->addStretch();
     auto* frameGrid = new QGridLayout(iconFrame);
-    frameGrid->addWidget(programIcon, 0, 0);
-    frameGrid->addWidget(valueIcon, 1, 0);
-    frameGrid->addWidget(showFrame, 2, 0);
-    frameGrid->addWidget(roundedValue, 3, 0);
-    frameGrid->addWidget(list, 0, 1, 4, 1);
-    frameGrid->addLayout(colourRow, 4, 0, 1, 2);
+    frameGrid->addLayout(choices, 0, 0);
+    frameGrid->addWidget(list, 0, 1);
+    frameGrid->addLayout(colourRow, 1, 0, 1, 2);
+    frameGrid->setColumnStretch(1, 1);
 
     auto* column = new QVBoxLayout(this);
     for (QCheckBox* box : {exitAsMinimize, trayEnabled, minimizeToTray, balloons})

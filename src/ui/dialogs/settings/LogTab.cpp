@@ -52,6 +52,7 @@ LogTab::LogTab(QWidget* parent)
     folder = named(new QLineEdit(placeFrame), QStringLiteral("txtLogFileDir"));
     folderLabel->setBuddy(folder);
     folderButton = named(new QPushButton(QStringLiteral("..."), placeFrame), QStringLiteral("cmdLogFileDir"));
+    folderButton->setFixedWidth(32);
     folderButton->setToolTip(QStringLiteral("Выбрать папку"));
     folderButton->setAccessibleName(folderButton->toolTip());
     fixedName = named(new QRadioButton(QStringLiteral("Имя файла:"), placeFrame), QStringLiteral("optFixedName"));

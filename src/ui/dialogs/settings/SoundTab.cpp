@@ -33,6 +33,7 @@ SoundTab::SoundTab(QWidget* parent)
     play->setAccessibleName(play->toolTip());
     browse = new QPushButton(QStringLiteral("..."), frame);
     browse->setObjectName(QStringLiteral("cmdSoundFile"));
+    browse->setFixedWidth(32);
     browse->setToolTip(QStringLiteral("Выбрать звуковой файл"));
     browse->setAccessibleName(browse->toolTip());
     continuous = new QCheckBox(QStringLiteral("Непрерывное воспроизведение"), frame);
