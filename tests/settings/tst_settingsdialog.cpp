@@ -244,6 +244,16 @@ void SettingsDialogTest::portDeviceFollowsAdapterKind() {
     adapter->setCurrentIndex(0);
     QVERIFY(device->isEnabled());
     QCOMPARE(device->currentText(), QStringLiteral("/dev/ttyUSB0"));
+
+    // The USB adapter has no use for the device: keeping it stored does not reopen the session.
+    DialogFixture usb;
+    usb.options.PortType = 6;
+    usb.options.PortDevice = QStringLiteral("/dev/ttyUSB0");
+    usb.open();
+    usb.clickOk();
+    QVERIFY(usb.closedWithOk());
+    QVERIFY(usb.host.calls.isEmpty());
+    QCOMPARE(usb.options.PortDevice, QStringLiteral("/dev/ttyUSB0"));
 }
 
 void SettingsDialogTest::logEnabling_data() {

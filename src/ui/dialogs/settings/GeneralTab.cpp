@@ -177,5 +177,6 @@ int GeneralTab::port(int fallback) const {
 }
 
 QString GeneralTab::portDevice() const {
-    return usesPortDevice(portType(m_openedType)) ? portDeviceList->currentText().trimmed() : QString();
+    // An adapter that takes no device leaves the option as it was, so it alone never reopens the session.
+    return usesPortDevice(portType(m_openedType)) ? portDeviceList->currentText().trimmed() : m_openedDevice;
 }

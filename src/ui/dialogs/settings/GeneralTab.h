@@ -22,7 +22,7 @@ public:
     int portType(int fallback) const;
     // The port of the chosen item ("16" is port 0), or fallback when none is chosen.
     int port(int fallback) const;
-    // "PortDevice": a serial device or the simulated line's file; empty for the USB adapter.
+    // "PortDevice": a serial device or the simulated line's file; for the USB adapter the option as it was.
     QString portDevice() const;
 
     // Adapter types in the order of the list.
