@@ -12,6 +12,10 @@ int main(int argc, char* argv[]) {
         status |= QTest::qExec(&t, argc, argv);
     }
     {
+        SessionRestartTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
         AutostartTest t;
         status |= QTest::qExec(&t, argc, argv);
     }

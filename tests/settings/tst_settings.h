@@ -54,3 +54,9 @@ private slots:
     void searchAndIndex();
     void linksStayInViewer();
 };
+
+class SessionRestartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readingsGoOnAfterRestart();
+};
