@@ -1,11 +1,30 @@
 #include "ProgramDialogs.h"
 
+#include "AboutBox.h"
+#include "HelpViewer.h"
+#include "Options.h"
+#include "SettingsDialog.h"
+#include "SplashScreen.h"
+#include "system/StartupEntry.h"
+
+#include <QCoreApplication>
+
 void ProgramDialogs::showSplash() {
-    m_notBuiltYet.showSplash();
+    // It closes itself; nothing waits for it.
+    auto* splash = new SplashScreen;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->showCentred();
 }
 
 void ProgramDialogs::showSettings(QWidget* owner) {
-    m_notBuiltYet.showSettings(owner);
+    const DialogContext& c = m_context;
+    if (!c.options || !c.store || !c.devices || !c.objects || !c.prompts) {
+        m_notBuiltYet.showSettings(owner);
+        return;
+    }
+    const std::unique_ptr<StartupEntry> startup = StartupEntry::forProgram(QCoreApplication::applicationFilePath());
+    SettingsDialog dialog(c, *startup, owner);
+    dialog.exec();
 }
 
 void ProgramDialogs::showObjectManager(QWidget* owner, const QString& startNodeKey) {
@@ -17,13 +36,25 @@ void ProgramDialogs::showGraphSettings(QWidget* owner) {
 }
 
 void ProgramDialogs::showAbout(QWidget* owner) {
-    m_notBuiltYet.showAbout(owner);
+    if (!m_context.prompts) {
+        m_notBuiltYet.showAbout(owner);
+        return;
+    }
+    const int portType = m_context.options ? m_context.options->PortType : 1;
+    AboutBox box(DriverVersions::fromOneWireLayer(), portType, *m_context.prompts, owner);
+    box.exec();
+}
+
+HelpViewer* ProgramDialogs::helpViewer(QWidget* owner) {
+    if (!m_help)
+        m_help = new HelpViewer(m_context.prompts, owner);
+    return m_help;
 }
 
 void ProgramDialogs::showHelpContents(QWidget* owner) {
-    m_notBuiltYet.showHelpContents(owner);
+    helpViewer(owner)->showContents();
 }
 
 void ProgramDialogs::showHelpSearch(QWidget* owner) {
-    m_notBuiltYet.showHelpSearch(owner);
+    helpViewer(owner)->showSearch();
 }

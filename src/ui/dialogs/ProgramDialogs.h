@@ -3,6 +3,10 @@
 #include "DialogContext.h"
 #include "DialogLauncher.h"
 
+#include <QPointer>
+
+class HelpViewer;
+
 // The program's own dialogs, built on the context the program hands over once its parts exist.
 class ProgramDialogs : public DialogLauncher {
 public:
@@ -20,6 +24,10 @@ public:
     void showHelpSearch(QWidget* owner) override;
 
 private:
+    HelpViewer* helpViewer(QWidget* owner);
+
     DialogContext m_context;
+    // One help window serves both help commands for the whole run.
+    QPointer<HelpViewer> m_help;
     StubDialogLauncher m_notBuiltYet;
 };

@@ -64,6 +64,8 @@ public:
     void UpdateStatusBar();
     void Form_Resize();
     void ModifyTray();
+    // Shows or hides "Mute", its menu command and their separators after "SndEnabled".
+    void applyMuteVisibility();
 
     // The tray form reports whether its icon exists; only then does a minimise hide the window.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
@@ -115,7 +117,6 @@ private:
     void connectCommands();
     void applyPlacement(const WindowPlacement& placement);
     void applyToolBarCaptions();
-    void applyMuteVisibility();
     void nameControls();
     void showSessionProgress(int attempt, int limit);
     void unload();
