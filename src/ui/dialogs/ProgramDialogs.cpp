@@ -1,5 +1,7 @@
 #include "ProgramDialogs.h"
 
+#include "ObjectManager.h"
+
 void ProgramDialogs::showSplash() {
     m_notBuiltYet.showSplash();
 }
@@ -9,7 +11,13 @@ void ProgramDialogs::showSettings(QWidget* owner) {
 }
 
 void ProgramDialogs::showObjectManager(QWidget* owner, const QString& startNodeKey) {
-    m_notBuiltYet.showObjectManager(owner, startNodeKey);
+    // The manager edits the tables and the session's devices; before they exist there is nothing to manage.
+    if (m_context.devices == nullptr || m_context.objects == nullptr || m_context.prompts == nullptr) {
+        m_notBuiltYet.showObjectManager(owner, startNodeKey);
+        return;
+    }
+    ObjectManager manager(m_context, startNodeKey, owner);
+    manager.exec();
 }
 
 void ProgramDialogs::showGraphSettings(QWidget* owner) {
