@@ -358,7 +358,7 @@ void ObjectManager::done(int result) {
 }
 
 void ObjectManager::createObject() {
-    if (monitoringOn())
+    if (monitoringOn() || !m_mnuNewObject->isEnabled())
         return;
     const int i = static_cast<int>(m_context.objects->size());
     TableEdits::AppendObject(*m_context.objects, QStringLiteral("Object %1").arg(i));
@@ -377,6 +377,8 @@ void ObjectManager::createObject() {
 }
 
 void ObjectManager::renameSelected() {
+    if (!m_mnuRename->isEnabled())
+        return;
     QTreeWidgetItem* node = m_tree->currentItem();
     if (node != nullptr && (node->flags() & Qt::ItemIsEditable))
         m_tree->editItem(node);
@@ -425,7 +427,8 @@ void ObjectManager::nodeRenamed(QTreeWidgetItem* node) {
 }
 
 void ObjectManager::deleteSelected() {
-    if (monitoringOn())
+    // Commands not offered for the node do nothing, however they are reached.
+    if (monitoringOn() || !m_mnuDelete->isEnabled())
         return;
     const QString key = ObjectTree::keyOf(m_tree->currentItem());
     if (ObjectTree::isDeviceKey(key))
@@ -493,7 +496,7 @@ int ObjectManager::chooseObject(Choice kind) {
 
 void ObjectManager::moveDevice() {
     const int j = m_PageDevice;
-    if (monitoringOn() || j < 1 || j > Tables::lastIndex(*m_context.devices))
+    if (monitoringOn() || !m_mnuMove->isEnabled() || j < 1 || j > Tables::lastIndex(*m_context.devices))
         return;
     const int objectCount = Tables::lastIndex(*m_context.objects);
     const int chosen = chooseObject(Choice::MoveDevice);

@@ -42,6 +42,8 @@ public:
     void cancelDrag();
     bool dragging() const { return m_dragNode != nullptr && m_dragging; }
     QTreeWidgetItem* dropTarget() const { return m_dropTarget; }
+    // A node's text is being edited (rename).
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
 
 signals:
     // The user clicked a node, by mouse or by moving the selection with the keyboard.
