@@ -27,13 +27,14 @@ const QStringList LimitCaptions = {QStringLiteral("t° max"), QStringLiteral("t�
                                    QStringLiteral("f min")};
 const QString NoPair = QStringLiteral("- - - - - - - - - -");
 
-QGroupBox* framedTab(QTabWidget* tabs, const QString& caption, const QString& frameCaption) {
+// A tab page holding one frame; the caller fills the frame and then adds the page, so that the page's size
+// is taken from the filled frame.
+QGroupBox* framedTab(const QString& frameCaption) {
     auto* tab = new QWidget;
     auto* outer = new QVBoxLayout(tab);
     auto* frame = new QGroupBox(frameCaption);
     outer->addWidget(frame);
     outer->addStretch();
-    tabs->addTab(tab, caption);
     return frame;
 }
 
@@ -57,6 +58,8 @@ DevicePage::DevicePage(const DialogContext& context, QWidget* parent)
     : QTabWidget(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("DeviceTabs"));
+    // Every tab caption stays in sight; the window is sized to hold them.
+    setUsesScrollButtons(false);
     buildMainTab();
     buildAlarmTab();
     buildProgramTab();
@@ -70,7 +73,7 @@ DevicePage::DevicePage(const DialogContext& context, QWidget* parent)
 }
 
 QWidget* DevicePage::buildMainTab() {
-    QGroupBox* frame = framedTab(this, QStringLiteral("Основные"), QStringLiteral("Основные настройки и информация"));
+    QGroupBox* frame = framedTab(QStringLiteral("Основные настройки и информация"));
     auto* grid = new QGridLayout(frame);
     m_Check3[0] = checkBox(QStringLiteral("Check3_0"), QStringLiteral("Термометр включен"));
     grid->addWidget(m_Check3[0], 0, 0, 1, 4);
@@ -123,12 +126,12 @@ QWidget* DevicePage::buildMainTab() {
     connect(m_CheckWriteToLog2[0], &QCheckBox::clicked, this, &DevicePage::userEdit);
     connect(m_CheckSaveLastValues, &QCheckBox::clicked, this,
             [this] { m_CheckAddUnixTime->setEnabled(m_CheckSaveLastValues->isChecked()); });
+    addTab(frame->parentWidget(), QStringLiteral("Основные"));
     return frame;
 }
 
 QWidget* DevicePage::buildAlarmTab() {
-    QGroupBox* frame =
-        framedTab(this, QStringLiteral("Сигнал"), QStringLiteral("Настройки сигнала тревоги отклонения параметров"));
+    QGroupBox* frame = framedTab(QStringLiteral("Настройки сигнала тревоги отклонения параметров"));
     auto* grid = new QGridLayout(frame);
     m_Check3[2] = checkBox(QStringLiteral("Check3_2"), QStringLiteral("Звуковой сигнал тревоги"));
     grid->addWidget(m_Check3[2], 0, 0, 1, 5);
@@ -167,12 +170,12 @@ QWidget* DevicePage::buildAlarmTab() {
         userEdit();
     });
     connect(m_Check3[3], &QCheckBox::clicked, this, &DevicePage::userEdit);
+    addTab(frame->parentWidget(), QStringLiteral("Сигнал"));
     return frame;
 }
 
 QWidget* DevicePage::buildProgramTab() {
-    QGroupBox* frame = framedTab(this, QStringLiteral("Выполнить"),
-                                 QStringLiteral("Программы, запускаемые при отклонении параметров"));
+    QGroupBox* frame = framedTab(QStringLiteral("Программы, запускаемые при отклонении параметров"));
     auto* grid = new QGridLayout(frame);
     m_Check3[5] = checkBox(QStringLiteral("Check3_5"), QStringLiteral("Запускать на исполнение"));
     grid->addWidget(m_Check3[5], 0, 0, 1, 5);
@@ -182,7 +185,6 @@ QWidget* DevicePage::buildProgramTab() {
         m_Text5[i] = new QLineEdit;
         m_Text5[i]->setObjectName(QStringLiteral("Text5_%1").arg(i));
         m_Text5[i]->setEnabled(false);
-        m_Text5[i]->setFixedWidth(m_Text3[i]->width());
         m_Text5[i]->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("-55,50")) + 12);
         label->setBuddy(m_Text5[i]);
         grid->addWidget(label, i + 2, 0);
@@ -202,11 +204,12 @@ QWidget* DevicePage::buildProgramTab() {
         applyProgramRule();
         userEdit();
     });
+    addTab(frame->parentWidget(), QStringLiteral("Выполнить"));
     return frame;
 }
 
 QWidget* DevicePage::buildPairTab() {
-    QGroupBox* frame = framedTab(this, QStringLiteral("Дополнительно"), QStringLiteral("Дополнительные параметры"));
+    QGroupBox* frame = framedTab(QStringLiteral("Дополнительные параметры"));
     auto* grid = new QGridLayout(frame);
     m_Check3[1] = checkBox(QStringLiteral("Check3_1"), QStringLiteral("Использовать для измерения влажности"));
     grid->addWidget(m_Check3[1], 0, 0, 1, 3);
@@ -236,6 +239,7 @@ QWidget* DevicePage::buildPairTab() {
         connect(option, &QRadioButton::clicked, this, &DevicePage::applyHumidityLogRule);
     connect(m_pairList, &QComboBox::activated, this, &DevicePage::userEdit);
     connect(m_CheckWriteToLog2[1], &QCheckBox::clicked, this, &DevicePage::userEdit);
+    addTab(frame->parentWidget(), QStringLiteral("Дополнительно"));
     return frame;
 }
 

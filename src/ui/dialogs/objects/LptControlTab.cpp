@@ -108,6 +108,10 @@ LptControlTab::LptControlTab(const DialogContext& context, QWidget* parent)
         connect(m_bSwitch1[i], &QPushButton::clicked, this, [this, i] { switchClicked(i); });
     }
     connect(m_cDevControl, &QCheckBox::clicked, this, &LptControlTab::applyControlRule);
+    // The page keeps room for the outputs while they are hidden, so ticking the box never squeezes the window.
+    QSizePolicy policy = m_controls->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_controls->setSizePolicy(policy);
     m_controls->hide();
 }
 

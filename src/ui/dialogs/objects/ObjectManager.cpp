@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -50,10 +51,6 @@ ObjectManager::ObjectManager(const DialogContext& context, const QString& startN
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildCommands();
     buildLayout();
-
-    const Twips twips = Twips::forWidget(this);
-    const QSize designed(twips.toPixels(8610), twips.toPixels(6705));
-    setFixedSize(designed.expandedTo(sizeHint()));
 
     showHint();
     FillTree();
@@ -144,6 +141,7 @@ void ObjectManager::buildLayout() {
     outer->addLayout(body, 1);
     auto* treeLabel = new QLabel(QStringLiteral("Объекты и устройства:"));
     m_tree = new ObjectTree;
+    m_tree->setMinimumWidth(Twips::forWidget(this).toPixels(2775));
     treeLabel->setBuddy(m_tree);
     body->addWidget(treeLabel, 0, 0);
     body->addWidget(m_tree, 1, 0);
@@ -335,6 +333,20 @@ void ObjectManager::okClicked() {
     if ((ObjectTree::isObjectKey(m_pageKey) || ObjectTree::isDeviceKey(m_pageKey)) && !checkAndStorePage())
         return;
     accept();
+}
+
+void ObjectManager::showEvent(QShowEvent* event) {
+    // The designed size, grown where this platform's fonts need more room; known only once the widgets are polished.
+    if (!m_sized) {
+        m_sized = true;
+        layout()->activate();
+        const Twips twips = Twips::forWidget(this);
+        const QSize designed(twips.toPixels(8610), twips.toPixels(6705));
+        setFixedSize(designed.expandedTo(sizeHint()));
+        if (const QScreen* s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
 }
 
 void ObjectManager::closeEvent(QCloseEvent* event) {

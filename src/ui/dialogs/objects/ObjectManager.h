@@ -52,6 +52,7 @@ public:
     void done(int result) override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -109,4 +110,5 @@ private:
     QTimer m_guardTimer;
     bool m_searching = false;
     bool m_saved = false;
+    bool m_sized = false;
 };
