@@ -19,6 +19,7 @@ private slots:
     void dropPairedDevice();
     void dropNeedsObjectTarget();
     void moveToNewObject();
+    void everyControlNamed();
 };
 
 // The object and device pages: checks, stores, pairs, the sensor and the outputs.

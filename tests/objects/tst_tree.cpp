@@ -5,8 +5,11 @@
 #include "ObjectTree.h"
 #include "tst_objects.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -361,4 +364,30 @@ void TreeTest::moveToNewObject() {
     QCOMPARE(parentKey(f.node(QStringLiteral("DS18X20_1"))), QStringLiteral("Objects_3"));
     QCOMPARE(m.PageDevice(), 1);
     QCOMPARE(f.window->grid()->rowCount(), 3 + 2);
+}
+
+void TreeTest::everyControlNamed() {
+    ManagerFixture f;
+    f.build(2, {2, 2});
+    f.start();
+    ObjectManager& m = f.open();
+    f.click(QStringLiteral("DS18X20_1"));
+    f.find<QCheckBox>("cDevControl")->click();
+    QStringList unnamed;
+    int controls = 0;
+    for (QWidget* w : m.findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) &&
+            !qobject_cast<QTreeWidget*>(w))
+            continue;
+        // Inner parts of composite widgets (the tab bar's scroll arrows, a combo's own editor) are not controls.
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        ++controls;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << w->objectName();
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
+    // Both page sets and the outputs were looked at, not only the buttons below.
+    QVERIFY(controls > 60);
 }

@@ -150,6 +150,7 @@ QWidget* DevicePage::buildAlarmTab() {
         m_wav[i] =
             PathRow::create(grid, i + 2, 2, QStringLiteral("txtPathToWav2_%1").arg(i),
                             QStringLiteral("OpenWavButton2_%1").arg(i), QStringLiteral("PlaySNDButton2_%1").arg(i));
+        m_wav[i].nameRow(LimitCaptions[i]);
         connect(m_Text3[i], &QLineEdit::textEdited, this, &DevicePage::userEdit);
         // The limit shown beside the programs and the outputs is the one being typed.
         connect(m_Text3[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
@@ -192,6 +193,7 @@ QWidget* DevicePage::buildProgramTab() {
         m_prog[i] = PathRow::create(grid, i + 2, 2, QStringLiteral("txtPathToProg2_%1").arg(i),
                                     QStringLiteral("OpenProgButton2_%1").arg(i),
                                     QStringLiteral("RunProgButton2_%1").arg(i), "!");
+        m_prog[i].nameRow(LimitCaptions[i]);
         connect(m_prog[i].open, &QToolButton::clicked, this,
                 [this, i] { PageSupport::chooseFile(m_context, window(), m_prog[i].path, false); });
         connect(m_prog[i].action, &QToolButton::clicked, this, [this, i] {

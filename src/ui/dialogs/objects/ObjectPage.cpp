@@ -88,6 +88,7 @@ void ObjectPage::buildAlarmTab() {
         m_wav[i] =
             PathRow::create(grid, i + 2, 2, QStringLiteral("txtPathToWav1_%1").arg(i),
                             QStringLiteral("OpenWavButton1_%1").arg(i), QStringLiteral("PlaySNDButton1_%1").arg(i));
+        m_wav[i].nameRow(LimitCaptions[i]);
         connect(m_Text1[i], &QLineEdit::textEdited, this, &ObjectPage::userEdit);
         connect(m_wav[i].path, &QLineEdit::textChanged, this, &ObjectPage::userEdit);
         connect(m_wav[i].open, &QToolButton::clicked, this,

@@ -40,3 +40,10 @@ void PathRow::setEnabled(bool enabled) const {
     open->setEnabled(enabled);
     action->setEnabled(enabled);
 }
+
+void PathRow::nameRow(const QString& limit) const {
+    const QString suffix = QLatin1Char(' ') + limit;
+    path->setAccessibleName(path->accessibleName() + suffix);
+    open->setAccessibleName(open->toolTip() + suffix);
+    action->setAccessibleName(action->toolTip() + suffix);
+}

@@ -18,4 +18,6 @@ struct PathRow {
     static PathRow create(QGridLayout* grid, int row, int column, const QString& pathName, const QString& openName,
                           const QString& actionName, const QString& actionText = QString());
     void setEnabled(bool enabled) const;
+    // Names the row's controls for assistive tools by the limit they serve ("t° max").
+    void nameRow(const QString& limit) const;
 };
