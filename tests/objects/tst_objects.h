@@ -20,6 +20,7 @@ private slots:
     void dropNeedsObjectTarget();
     void moveToNewObject();
     void everyControlNamed();
+    void mouseOnTree();
 };
 
 // The object and device pages: checks, stores, pairs, the sensor and the outputs.

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -390,4 +391,34 @@ void TreeTest::everyControlNamed() {
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
     // Both page sets and the outputs were looked at, not only the buttons below.
     QVERIFY(controls > 60);
+}
+
+void TreeTest::mouseOnTree() {
+    ManagerFixture f;
+    f.build(2, {2});
+    f.start();
+    ObjectManager& m = f.open();
+    QTRY_VERIFY(!m.startNodeGuard());
+    ObjectTree* tree = m.tree();
+    QWidget* viewport = tree->viewport();
+    auto centre = [&](const char* key) { return tree->visualItemRect(f.node(QString::fromLatin1(key))).center(); };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre("DS18X20_1"));
+    QCOMPARE(m.PageDevice(), 1);
+    QTest::mouseClick(viewport, Qt::RightButton, {}, centre("Objects_2"));
+    QCOMPARE(m.PageObject(), 2);
+    QTRY_VERIFY(m.findChild<QMenu*>("mnuObjectPopup")->isVisible());
+    m.findChild<QMenu*>("mnuObjectPopup")->close();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, centre("DS18X20_1"));
+    QTRY_VERIFY(m.findChild<QMenu*>("mnuDevicePopup")->isVisible());
+    m.findChild<QMenu*>("mnuDevicePopup")->close();
+    // A right click that hits no node opens "Управление".
+    QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, viewport->height() - 5));
+    QTRY_VERIFY(m.findChild<QMenu*>("mnuControl")->isVisible());
+    m.findChild<QMenu*>("mnuControl")->close();
+
+    // The keyboard moves through the nodes like clicks do.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Up);
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
 }
