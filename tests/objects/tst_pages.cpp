@@ -166,6 +166,8 @@ void PagesTest::failedCheckKeepsNode() {
     QCOMPARE(m.PageDevice(), 1);
     QCOMPARE(ObjectTree::keyOf(m.tree()->currentItem()), QStringLiteral("DS18X20_1"));
     QCOMPARE(f.devices[1].Correction, 0.0f);
+    // Nor can the other device be dragged away while the fault is shown.
+    QVERIFY(!m.tree()->beginDrag(f.node(QStringLiteral("DS18X20_2"))));
     // "OK" with the fault keeps the window open.
     f.find<QPushButton>("cmdOK")->click();
     QVERIFY(m.isVisible());

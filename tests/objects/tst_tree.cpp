@@ -290,7 +290,7 @@ void TreeTest::dropPairedDevice() {
     f.objects[1].HumSource = 2;
     f.start();
     ObjectManager& m = f.open();
-    f.click(QStringLiteral("DS18X20_1"));
+    f.click(QStringLiteral("DS18X20_2"));
     ObjectTree* tree = m.tree();
     QVERIFY(tree->beginDrag(f.node(QStringLiteral("DS18X20_2"))));
     tree->dragOver(f.node(QStringLiteral("Objects_3")));
@@ -323,6 +323,9 @@ void TreeTest::dropNeedsObjectTarget() {
     f.start();
     ObjectManager& m = f.open();
     ObjectTree* tree = m.tree();
+    // Only the device whose page is shown can be dragged: the press on it showed the page.
+    QVERIFY(!tree->beginDrag(f.node(QStringLiteral("DS18X20_1"))));
+    f.click(QStringLiteral("DS18X20_1"));
     QVERIFY(tree->beginDrag(f.node(QStringLiteral("DS18X20_1"))));
     tree->dragOver(f.node(QStringLiteral("Objects_2")));
     QVERIFY(tree->dropTarget() != nullptr);

@@ -192,7 +192,10 @@ void ObjectManager::buildLayout() {
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) { nodeRenamed(node); });
     connect(m_tree, &ObjectTree::emptyAreaMenuRequested, this, [this](const QPoint& at) { m_controlMenu->popup(at); });
     connect(m_tree, &ObjectTree::deviceDropped, this, &ObjectManager::deviceDropped);
-    m_tree->setDragAllowed([this](QTreeWidgetItem*) { return !monitoringOn(); });
+    // The press that starts a drag showed the node's page; when the page left behind failed its check, the
+    // node stays unshown and the device is not dragged away from under the fault.
+    m_tree->setDragAllowed(
+        [this](QTreeWidgetItem* node) { return !monitoringOn() && ObjectTree::keyOf(node) == m_pageKey; });
 }
 
 bool ObjectManager::monitoringOn() const {
