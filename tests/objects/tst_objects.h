@@ -21,6 +21,7 @@ private slots:
     void moveToNewObject();
     void everyControlNamed();
     void mouseOnTree();
+    void openedFromTheProgram();
 };
 
 // The object and device pages: checks, stores, pairs, the sensor and the outputs.

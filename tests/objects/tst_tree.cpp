@@ -3,16 +3,19 @@
 #include "ManagerFixture.h"
 #include "ObjectPage.h"
 #include "ObjectTree.h"
+#include "ProgramDialogs.h"
 #include "tst_objects.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -260,6 +263,9 @@ void TreeTest::createObject() {
     f.build(2, {});
     f.start();
     ObjectManager& m = f.open();
+    // New objects are copies of the defaults for objects.
+    f.click(QStringLiteral("Objects_0"));
+    f.type("Text1_1", QStringLiteral("-20"));
     f.click(QStringLiteral("Objects_2"));
     f.type("Text1_0", QStringLiteral("30"));
     f.find<QAction>("NewFolder")->trigger();
@@ -268,6 +274,7 @@ void TreeTest::createObject() {
     const ObjectRecord& o = f.objects[3];
     QCOMPARE(o.Name.text(), QStringLiteral("Object 3"));
     QCOMPARE(o.Number, std::int16_t(3));
+    QCOMPARE(o.TempMin, -20.0f);
     const int red = o.GraphColor & 0xFF, green = (o.GraphColor >> 8) & 0xFF, blue = (o.GraphColor >> 16) & 0xFF;
     QVERIFY(red >= 50 && red < 200 && green >= 100 && green < 250 && blue >= 100 && blue < 250);
     // The page that was left was stored first.
@@ -424,4 +431,29 @@ void TreeTest::mouseOnTree() {
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Up);
     QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
+}
+
+void TreeTest::openedFromTheProgram() {
+    ManagerFixture f;
+    f.build(2, {1, 2});
+    f.start();
+    ProgramDialogs dialogs(f.context);
+    QString shownKey;
+    int shownDevice = 0;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* manager = qobject_cast<ObjectManager*>(QApplication::activeModalWidget());
+        if (manager == nullptr)
+            return;
+        answer.stop();
+        shownKey = ObjectTree::keyOf(manager->tree()->currentItem());
+        shownDevice = manager->PageDevice();
+        manager->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    answer.start();
+    // The key of a device row the user double-clicked.
+    dialogs.showObjectManager(f.window.get(), QStringLiteral("DS18X20_2"));
+    QCOMPARE(shownKey, QStringLiteral("DS18X20_2"));
+    QCOMPARE(shownDevice, 2);
 }
