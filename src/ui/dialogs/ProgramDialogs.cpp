@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "HelpViewer.h"
+#include "ObjectManager.h"
 #include "Options.h"
 #include "SettingsDialog.h"
 #include "SplashScreen.h"
@@ -28,7 +29,13 @@ void ProgramDialogs::showSettings(QWidget* owner) {
 }
 
 void ProgramDialogs::showObjectManager(QWidget* owner, const QString& startNodeKey) {
-    m_notBuiltYet.showObjectManager(owner, startNodeKey);
+    // The manager edits the tables and the session's devices; before they exist there is nothing to manage.
+    if (m_context.devices == nullptr || m_context.objects == nullptr || m_context.prompts == nullptr) {
+        m_notBuiltYet.showObjectManager(owner, startNodeKey);
+        return;
+    }
+    ObjectManager manager(m_context, startNodeKey, owner);
+    manager.exec();
 }
 
 void ProgramDialogs::showGraphSettings(QWidget* owner) {

@@ -66,6 +66,9 @@ public:
     void ModifyTray();
     // Shows or hides "Mute", its menu command and their separators after "SndEnabled".
     void applyMuteVisibility();
+    // The chart rebuilds its series from ShowOnGraph after a device was deleted; nothing to do until it exists.
+    void GraphChange2() {}
+    void GraphChange() {}
 
     // The tray form reports whether its icon exists; only then does a minimise hide the window.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
