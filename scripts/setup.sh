@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libqt6svg6-dev qt6-svg-dev
     libusb-1.0-0-dev
+    qt6-translations-l10n
     xvfb xauth fonts-dejavu-core
 )
 

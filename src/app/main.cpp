@@ -14,7 +14,9 @@
 #include "system/QSettingsStore.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 
@@ -32,6 +34,11 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalis"));
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
+    // The window is in Russian; Qt's own dialogs (file and colour choosers, edit menus) follow when the
+    // translation is installed, and stay in English when it is not.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslation);
 
     const CommandLine commandLine = CommandLine::parse(QApplication::arguments().mid(1));
     const DemoHome::Paths demo = commandLine.demo ? DemoHome::locate() : DemoHome::Paths{};

@@ -2,12 +2,17 @@
 #include "DialogLauncher.h"
 #include "SingleInstance.h"
 #include "StatusStrip.h"
+#include "WidgetPrompts.h"
 #include "WindowFixture.h"
 #include "tst_ui.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QUuid>
 #include <QtTest>
@@ -446,6 +451,26 @@ void MainWindowTest::placeholderNotices_data() {
 void MainWindowTest::placeholderNotices() {
     QFETCH(int, notice);
     QTEST(StubDialogLauncher::noticeText(StubDialogLauncher::Notice(notice)), "text");
+}
+
+void MainWindowTest::questionBoxSpeaksRussian() {
+    // The real box, answered by clicking the button that reads "Нет".
+    QStringList captions;
+    QTimer::singleShot(0, [&captions] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == QStringLiteral("Нет"))
+                b->click();
+        }
+    });
+    WidgetPrompts prompts;
+    QCOMPARE(prompts.message(nullptr, QStringLiteral("Удалить?"), MessageIcon::Question, Prompts::Buttons::YesNoCancel),
+             Prompts::Answer::No);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"Да", "Нет", "Отмена"}));
 }
 
 void MainWindowTest::controlsHaveAccessibleNames() {

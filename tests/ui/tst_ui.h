@@ -39,6 +39,7 @@ private slots:
     void systemCloseUnloadsOnce();
     void placeholderNotices_data();
     void placeholderNotices();
+    void questionBoxSpeaksRussian();
     void controlsHaveAccessibleNames();
 };
 

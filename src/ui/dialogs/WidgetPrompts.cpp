@@ -1,5 +1,6 @@
 #include "WidgetPrompts.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -43,6 +44,13 @@ QMessageBox::StandardButtons boxButtons(Prompts::Buttons buttons) {
 Prompts::Answer WidgetPrompts::message(QWidget* owner, const QString& text, MessageIcon icon, Buttons buttons,
                                        const QString& caption) {
     QMessageBox box(boxIcon(icon), caption.isEmpty() ? programCaption() : caption, text, boxButtons(buttons), owner);
+    // The program speaks Russian whatever the desktop's language, like its own captions.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Yes, "Да"}, {QMessageBox::No, "Нет"}, {QMessageBox::Cancel, "Отмена"}, {QMessageBox::Ok, "OK"}};
+    for (const auto& [button, russian] : captions) {
+        if (QAbstractButton* b = box.button(button))
+            b->setText(QString::fromUtf8(russian));
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
