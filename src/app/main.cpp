@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "AppHost.h"
 #include "AppLog.h"
 #include "CommandLine.h"
@@ -39,6 +40,8 @@ int main(int argc, char* argv[]) {
     QTranslator qtTranslation;
     if (qtTranslation.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslation);
+    AccessibleNamer accessibleNamer;
+    app.installEventFilter(&accessibleNamer);
 
     const CommandLine commandLine = CommandLine::parse(QApplication::arguments().mid(1));
     const DemoHome::Paths demo = commandLine.demo ? DemoHome::locate() : DemoHome::Paths{};

@@ -1,3 +1,4 @@
+#include "AccessibleNames.h"
 #include "DeviceGrid.h"
 #include "DialogLauncher.h"
 #include "SingleInstance.h"
@@ -7,14 +8,20 @@
 #include "tst_ui.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -471,6 +478,38 @@ void MainWindowTest::questionBoxSpeaksRussian() {
              Prompts::Answer::No);
     captions.sort();
     QCOMPARE(captions, (QStringList{"Да", "Нет", "Отмена"}));
+}
+
+void MainWindowTest::partsOfControlsNamed() {
+    AccessibleNamer namer;
+    qApp->installEventFilter(&namer);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("&Порт:"), &dialog);
+    auto* labelled = new QComboBox(&dialog);
+    label->setBuddy(labelled);
+    auto* editable = new QComboBox(&dialog);
+    editable->setEditable(true);
+    editable->setToolTip(QStringLiteral("Формат даты"));
+    auto* bare = new QComboBox(&dialog);
+    auto* named = new QComboBox(&dialog);
+    named->setAccessibleName(QStringLiteral("Канал"));
+    auto* bar = new QToolBar(&dialog);
+    bar->addAction(QStringLiteral("Создать"));
+    for (QWidget* w : std::initializer_list<QWidget*>{label, labelled, editable, bare, named, bar})
+        layout->addWidget(w);
+    dialog.show();
+    qApp->removeEventFilter(&namer);
+
+    QCOMPARE(labelled->accessibleName(), QStringLiteral("Порт"));
+    QCOMPARE(labelled->view()->accessibleName(), QStringLiteral("Порт: список"));
+    QCOMPARE(editable->lineEdit()->accessibleName(), QStringLiteral("Формат даты"));
+    QCOMPARE(editable->view()->accessibleName(), QStringLiteral("Формат даты: список"));
+    QCOMPARE(bare->view()->accessibleName(), QStringLiteral("Список"));
+    QCOMPARE(named->view()->accessibleName(), QStringLiteral("Канал: список"));
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(more);
+    QVERIFY(!more->accessibleName().isEmpty());
 }
 
 void MainWindowTest::controlsHaveAccessibleNames() {

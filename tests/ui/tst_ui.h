@@ -40,6 +40,7 @@ private slots:
     void placeholderNotices_data();
     void placeholderNotices();
     void questionBoxSpeaksRussian();
+    void partsOfControlsNamed();
     void controlsHaveAccessibleNames();
 };
 
