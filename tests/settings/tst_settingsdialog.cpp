@@ -323,17 +323,21 @@ void SettingsDialogTest::trayEnabling() {
 
 void SettingsDialogTest::humidityChoice_data() {
     QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("byMouse");
     QTest::addColumn<bool>("humidityAllowed");
 
-    QTest::newRow("dry device") << "DS18X20_1" << false;
-    QTest::newRow("wet device") << "DS18X20_2" << true;
-    QTest::newRow("object with a wet device") << "Objects_2" << true;
-    QTest::newRow("object without humidity") << "Objects_3" << false;
-    QTest::newRow("stand-alone object, no wet device") << "Objects_1" << false;
+    QTest::newRow("dry device") << "DS18X20_1" << true << false;
+    QTest::newRow("wet device") << "DS18X20_2" << true << true;
+    QTest::newRow("wet device, keys") << "DS18X20_2" << false << true;
+    QTest::newRow("object with a wet device") << "Objects_2" << true << true;
+    QTest::newRow("object without humidity") << "Objects_3" << true << false;
+    QTest::newRow("object without humidity, keys") << "Objects_3" << false << false;
+    QTest::newRow("stand-alone object, no wet device") << "Objects_1" << true << false;
 }
 
 void SettingsDialogTest::humidityChoice() {
     QFETCH(QString, key);
+    QFETCH(bool, byMouse);
     QFETCH(bool, humidityAllowed);
 
     DialogFixture f;
@@ -347,7 +351,18 @@ void SettingsDialogTest::humidityChoice() {
         keys << list->item(row)->data(Qt::UserRole).toString();
     QCOMPARE(keys, (QStringList{"Objects_1", "Objects_2", "DS18X20_1", "DS18X20_2", "Objects_3", "DS18X20_3"}));
 
-    list->setCurrentRow(static_cast<int>(keys.indexOf(key)));
+    // Start from the first item, where humidity cannot be shown, then pick the item as a user does.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QVERIFY(!f.find<QRadioButton>("optHumidity")->isEnabled());
+    const int row = static_cast<int>(keys.indexOf(key));
+    if (byMouse) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    } else {
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+    QCOMPARE(f.dialog->interfaceTab()->selectedKey(), key);
     auto* humidity = f.find<QRadioButton>("optHumidity");
     QCOMPARE(humidity->isEnabled(), humidityAllowed);
     // Where humidity can be shown, the stored choice (humidity) comes back.
