@@ -221,8 +221,9 @@ void HelpTest::opensAtContentsAndSearch() {
 
     dialogs.showHelpSearch(&owner);
     QCOMPARE(owner.findChildren<HelpViewer*>().size(), 1);
-    QCOMPARE(viewer->navigation()->currentIndex(), int(HelpViewer::SearchTab));
-    QCOMPARE(viewer->focusWidget(), viewer->findChild<QLineEdit*>(QStringLiteral("txtSearch")));
+    // The search command opens the keyword index.
+    QCOMPARE(viewer->navigation()->currentIndex(), int(HelpViewer::IndexTab));
+    QCOMPARE(viewer->focusWidget(), viewer->findChild<QLineEdit*>(QStringLiteral("txtIndex")));
 
     // The contents command brings the contents back.
     dialogs.showHelpContents(&owner);
@@ -233,6 +234,7 @@ void HelpTest::searchAndIndex() {
     ScriptedPrompts prompts;
     HelpViewer viewer(&prompts);
     viewer.showSearch();
+    viewer.navigation()->setCurrentIndex(HelpViewer::SearchTab);
     auto* search = viewer.findChild<QLineEdit*>(QStringLiteral("txtSearch"));
     auto* found = viewer.findChild<QListWidget*>(QStringLiteral("lstSearch"));
     const int adapters = viewer.pages().pageOf(QUrl(QStringLiteral("adapters.html")));
