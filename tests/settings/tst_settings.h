@@ -21,6 +21,8 @@ private slots:
     void trayChoiceRefused();
     void trayChoiceStored();
     void coloursAppliedAtOnce();
+    void coloursByKeyboardAndAssistiveTools();
+    void everyControlNamed();
     void cancelStoresNothing();
     void choosersAndPlay();
     void startupEntryFollowsCheckBox();

@@ -6,8 +6,10 @@
 #include "MainWindow.h"
 #include "tst_settings.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -434,6 +436,53 @@ void SettingsDialogTest::coloursAppliedAtOnce() {
     f.open();
     QTest::mouseClick(f.find<ColourBox>("picColour0"), Qt::LeftButton);
     QCOMPARE(f.options.TrayIconForeColor, 0x0000C0);
+}
+
+void SettingsDialogTest::coloursByKeyboardAndAssistiveTools() {
+    DialogFixture f;
+    f.addObjects();
+    f.open();
+    f.find<QRadioButton>("optValueIcon")->click();
+    auto* first = f.find<ColourBox>("picColour9"); // (192, 0, 0)
+    auto* next = f.find<ColourBox>("picColour10"); // (0, 192, 0)
+
+    // Tab walks along the boxes; Space picks the digits, Shift+Space and the menu key the background.
+    f.dialog->tabs()->setCurrentIndex(1);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(f.dialog->focusWidget(), next);
+    QTest::keyClick(next, Qt::Key_Space);
+    QCOMPARE(f.options.TrayIconForeColor, 0x00C000);
+    QTest::keyClick(next, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(f.options.TrayIconBackColor, 0x00C000);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), first->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(first, &menuKey);
+    QCOMPARE(f.options.TrayIconBackColor, 0x0000C0);
+    QCOMPARE(f.options.TrayIconForeColor, 0x00C000);
+
+    // An assistive tool presses the box like a button.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(first);
+    QVERIFY(a && a->actionInterface());
+    QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(f.options.TrayIconForeColor, 0x0000C0);
+}
+
+void SettingsDialogTest::everyControlNamed() {
+    DialogFixture f;
+    f.addObjects();
+    f.open();
+    QStringList unnamed;
+    for (QWidget* w : f.dialog->findChildren<QWidget*>()) {
+        // A widget that hands its focus to another (the tab widget to its tab bar) is not a control of its own.
+        if (w->focusPolicy() == Qt::NoFocus || w->focusProxy() || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << w->objectName();
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
 }
 
 void SettingsDialogTest::cancelStoresNothing() {
