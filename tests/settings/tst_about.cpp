@@ -3,6 +3,7 @@
 #include "ProgramDialogs.h"
 #include "ScriptedPrompts.h"
 #include "SplashScreen.h"
+#include "system/RegistryStartupEntry.h"
 #include "system/XdgAutostartEntry.h"
 #include "tst_settings.h"
 
@@ -76,6 +77,25 @@ void AutostartTest::entryWrittenReadAndRemoved() {
     QVERIFY(!entry.exists());
     QVERIFY(!QFile::exists(entry.filePath()));
     QVERIFY(QFile::exists(folder + QStringLiteral("/other.desktop")));
+}
+
+void AutostartTest::registryValueQuoted_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("folder with spaces") << R"(C:\Program Files\Orvalis\Orvalis.exe)"
+                                        << R"("C:\Program Files\Orvalis\Orvalis.exe")";
+    QTest::newRow("plain") << R"(D:\Orvalis\Orvalis.exe)"
+                           << R"("D:\Orvalis\Orvalis.exe")";
+    // An empty text would read back as no entry.
+    QTest::newRow("no path") << ""
+                             << " ";
+}
+
+void AutostartTest::registryValueQuoted() {
+    QFETCH(QString, program);
+    QFETCH(QString, value);
+    QCOMPARE(RegistryStartupEntry::runValue(program), value);
 }
 
 void AboutTest::splashClosesEarly() {

@@ -35,6 +35,8 @@ private slots:
     void execValueQuoting_data();
     void execValueQuoting();
     void entryWrittenReadAndRemoved();
+    void registryValueQuoted_data();
+    void registryValueQuoted();
 };
 
 class AboutTest : public QObject {
