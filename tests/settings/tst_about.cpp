@@ -79,6 +79,38 @@ void AutostartTest::entryWrittenReadAndRemoved() {
     QVERIFY(QFile::exists(folder + QStringLiteral("/other.desktop")));
 }
 
+void AutostartTest::entrySwitchedOffByDesktop_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exists");
+
+    const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nExec=\"/opt/orvalis\"\n");
+    QTest::newRow("plain") << head << true;
+    QTest::newRow("hidden") << head + "Hidden=true\n" << false;
+    QTest::newRow("not hidden") << head + "Hidden=false\n" << true;
+    QTest::newRow("gnome switch off") << head + "X-GNOME-Autostart-enabled=false\n" << false;
+    QTest::newRow("gnome switch on") << head + "X-GNOME-Autostart-enabled=true\n" << true;
+    QTest::newRow("spaces around the sign") << "[Desktop Entry]\nExec = /opt/orvalis\n" << true;
+    QTest::newRow("program only in an action") << "[Desktop Entry]\nType=Application\n"
+                                                  "[Desktop Action Quit]\nExec=/opt/orvalis\n"
+                                               << false;
+}
+
+void AutostartTest::entrySwitchedOffByDesktop() {
+    QFETCH(QString, text);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    XdgAutostartEntry entry(folder.path(), QStringLiteral("/opt/orvalis"));
+    QFile file(entry.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    QCOMPARE(entry.exists(), exists);
+
+    // Ticking the box writes an entry the desktop starts.
+    entry.write();
+    QVERIFY(entry.exists());
+}
+
 void AutostartTest::registryValueQuoted_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("value");

@@ -35,6 +35,8 @@ private slots:
     void execValueQuoting_data();
     void execValueQuoting();
     void entryWrittenReadAndRemoved();
+    void entrySwitchedOffByDesktop_data();
+    void entrySwitchedOffByDesktop();
     void registryValueQuoted_data();
     void registryValueQuoted();
 };
