@@ -3,6 +3,7 @@
 #include "ProgramDialogs.h"
 #include "ScriptedPrompts.h"
 #include "SplashScreen.h"
+#include "system/RegistryStartupEntry.h"
 #include "system/XdgAutostartEntry.h"
 #include "tst_settings.h"
 
@@ -76,6 +77,57 @@ void AutostartTest::entryWrittenReadAndRemoved() {
     QVERIFY(!entry.exists());
     QVERIFY(!QFile::exists(entry.filePath()));
     QVERIFY(QFile::exists(folder + QStringLiteral("/other.desktop")));
+}
+
+void AutostartTest::entrySwitchedOffByDesktop_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exists");
+
+    const QString head = QStringLiteral("[Desktop Entry]\nType=Application\nExec=\"/opt/orvalis\"\n");
+    QTest::newRow("plain") << head << true;
+    QTest::newRow("hidden") << head + "Hidden=true\n" << false;
+    QTest::newRow("not hidden") << head + "Hidden=false\n" << true;
+    QTest::newRow("gnome switch off") << head + "X-GNOME-Autostart-enabled=false\n" << false;
+    QTest::newRow("gnome switch on") << head + "X-GNOME-Autostart-enabled=true\n" << true;
+    QTest::newRow("spaces around the sign") << "[Desktop Entry]\nExec = /opt/orvalis\n" << true;
+    QTest::newRow("program only in an action") << "[Desktop Entry]\nType=Application\n"
+                                                  "[Desktop Action Quit]\nExec=/opt/orvalis\n"
+                                               << false;
+}
+
+void AutostartTest::entrySwitchedOffByDesktop() {
+    QFETCH(QString, text);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    XdgAutostartEntry entry(folder.path(), QStringLiteral("/opt/orvalis"));
+    QFile file(entry.filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    QCOMPARE(entry.exists(), exists);
+
+    // Ticking the box writes an entry the desktop starts.
+    entry.write();
+    QVERIFY(entry.exists());
+}
+
+void AutostartTest::registryValueQuoted_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("folder with spaces") << R"(C:\Program Files\Orvalis\Orvalis.exe)"
+                                        << R"("C:\Program Files\Orvalis\Orvalis.exe")";
+    QTest::newRow("plain") << R"(D:\Orvalis\Orvalis.exe)"
+                           << R"("D:\Orvalis\Orvalis.exe")";
+    // An empty text would read back as no entry.
+    QTest::newRow("no path") << ""
+                             << " ";
+}
+
+void AutostartTest::registryValueQuoted() {
+    QFETCH(QString, program);
+    QFETCH(QString, value);
+    QCOMPARE(RegistryStartupEntry::runValue(program), value);
 }
 
 void AboutTest::splashClosesEarly() {
@@ -221,8 +273,9 @@ void HelpTest::opensAtContentsAndSearch() {
 
     dialogs.showHelpSearch(&owner);
     QCOMPARE(owner.findChildren<HelpViewer*>().size(), 1);
-    QCOMPARE(viewer->navigation()->currentIndex(), int(HelpViewer::SearchTab));
-    QCOMPARE(viewer->focusWidget(), viewer->findChild<QLineEdit*>(QStringLiteral("txtSearch")));
+    // The search command opens the keyword index.
+    QCOMPARE(viewer->navigation()->currentIndex(), int(HelpViewer::IndexTab));
+    QCOMPARE(viewer->focusWidget(), viewer->findChild<QLineEdit*>(QStringLiteral("txtIndex")));
 
     // The contents command brings the contents back.
     dialogs.showHelpContents(&owner);
@@ -233,6 +286,7 @@ void HelpTest::searchAndIndex() {
     ScriptedPrompts prompts;
     HelpViewer viewer(&prompts);
     viewer.showSearch();
+    viewer.navigation()->setCurrentIndex(HelpViewer::SearchTab);
     auto* search = viewer.findChild<QLineEdit*>(QStringLiteral("txtSearch"));
     auto* found = viewer.findChild<QListWidget*>(QStringLiteral("lstSearch"));
     const int adapters = viewer.pages().pageOf(QUrl(QStringLiteral("adapters.html")));

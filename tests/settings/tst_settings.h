@@ -21,6 +21,8 @@ private slots:
     void trayChoiceRefused();
     void trayChoiceStored();
     void coloursAppliedAtOnce();
+    void coloursByKeyboardAndAssistiveTools();
+    void everyControlNamed();
     void cancelStoresNothing();
     void choosersAndPlay();
     void startupEntryFollowsCheckBox();
@@ -33,6 +35,10 @@ private slots:
     void execValueQuoting_data();
     void execValueQuoting();
     void entryWrittenReadAndRemoved();
+    void entrySwitchedOffByDesktop_data();
+    void entrySwitchedOffByDesktop();
+    void registryValueQuoted_data();
+    void registryValueQuoted();
 };
 
 class AboutTest : public QObject {

@@ -6,8 +6,10 @@
 #include "MainWindow.h"
 #include "tst_settings.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -323,17 +325,21 @@ void SettingsDialogTest::trayEnabling() {
 
 void SettingsDialogTest::humidityChoice_data() {
     QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("byMouse");
     QTest::addColumn<bool>("humidityAllowed");
 
-    QTest::newRow("dry device") << "DS18X20_1" << false;
-    QTest::newRow("wet device") << "DS18X20_2" << true;
-    QTest::newRow("object with a wet device") << "Objects_2" << true;
-    QTest::newRow("object without humidity") << "Objects_3" << false;
-    QTest::newRow("stand-alone object, no wet device") << "Objects_1" << false;
+    QTest::newRow("dry device") << "DS18X20_1" << true << false;
+    QTest::newRow("wet device") << "DS18X20_2" << true << true;
+    QTest::newRow("wet device, keys") << "DS18X20_2" << false << true;
+    QTest::newRow("object with a wet device") << "Objects_2" << true << true;
+    QTest::newRow("object without humidity") << "Objects_3" << true << false;
+    QTest::newRow("object without humidity, keys") << "Objects_3" << false << false;
+    QTest::newRow("stand-alone object, no wet device") << "Objects_1" << true << false;
 }
 
 void SettingsDialogTest::humidityChoice() {
     QFETCH(QString, key);
+    QFETCH(bool, byMouse);
     QFETCH(bool, humidityAllowed);
 
     DialogFixture f;
@@ -347,7 +353,18 @@ void SettingsDialogTest::humidityChoice() {
         keys << list->item(row)->data(Qt::UserRole).toString();
     QCOMPARE(keys, (QStringList{"Objects_1", "Objects_2", "DS18X20_1", "DS18X20_2", "Objects_3", "DS18X20_3"}));
 
-    list->setCurrentRow(static_cast<int>(keys.indexOf(key)));
+    // Start from the first item, where humidity cannot be shown, then pick the item as a user does.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QVERIFY(!f.find<QRadioButton>("optHumidity")->isEnabled());
+    const int row = static_cast<int>(keys.indexOf(key));
+    if (byMouse) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    } else {
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+    QCOMPARE(f.dialog->interfaceTab()->selectedKey(), key);
     auto* humidity = f.find<QRadioButton>("optHumidity");
     QCOMPARE(humidity->isEnabled(), humidityAllowed);
     // Where humidity can be shown, the stored choice (humidity) comes back.
@@ -419,6 +436,53 @@ void SettingsDialogTest::coloursAppliedAtOnce() {
     f.open();
     QTest::mouseClick(f.find<ColourBox>("picColour0"), Qt::LeftButton);
     QCOMPARE(f.options.TrayIconForeColor, 0x0000C0);
+}
+
+void SettingsDialogTest::coloursByKeyboardAndAssistiveTools() {
+    DialogFixture f;
+    f.addObjects();
+    f.open();
+    f.find<QRadioButton>("optValueIcon")->click();
+    auto* first = f.find<ColourBox>("picColour9"); // (192, 0, 0)
+    auto* next = f.find<ColourBox>("picColour10"); // (0, 192, 0)
+
+    // Tab walks along the boxes; Space picks the digits, Shift+Space and the menu key the background.
+    f.dialog->tabs()->setCurrentIndex(1);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(f.dialog->focusWidget(), next);
+    QTest::keyClick(next, Qt::Key_Space);
+    QCOMPARE(f.options.TrayIconForeColor, 0x00C000);
+    QTest::keyClick(next, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(f.options.TrayIconBackColor, 0x00C000);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4), first->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(first, &menuKey);
+    QCOMPARE(f.options.TrayIconBackColor, 0x0000C0);
+    QCOMPARE(f.options.TrayIconForeColor, 0x00C000);
+
+    // An assistive tool presses the box like a button.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(first);
+    QVERIFY(a && a->actionInterface());
+    QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(f.options.TrayIconForeColor, 0x0000C0);
+}
+
+void SettingsDialogTest::everyControlNamed() {
+    DialogFixture f;
+    f.addObjects();
+    f.open();
+    QStringList unnamed;
+    for (QWidget* w : f.dialog->findChildren<QWidget*>()) {
+        // A widget that hands its focus to another (the tab widget to its tab bar) is not a control of its own.
+        if (w->focusPolicy() == Qt::NoFocus || w->focusProxy() || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << w->objectName();
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
 }
 
 void SettingsDialogTest::cancelStoresNothing() {

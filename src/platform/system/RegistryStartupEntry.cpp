@@ -18,11 +18,18 @@ bool RegistryStartupEntry::exists() const {
     return !run.value(kValueName).toString().isEmpty();
 }
 
+QString RegistryStartupEntry::runValue(const QString& executable) {
+    const QString path = QDir::toNativeSeparators(executable);
+    // The value is never left empty: an empty text would read back as "no entry".
+    if (path.isEmpty())
+        return QStringLiteral(" ");
+    // Quoted, so a folder with spaces ("C:\Program Files\...") cannot make Windows start "C:\Program.exe".
+    return QLatin1Char('"') + path + QLatin1Char('"');
+}
+
 void RegistryStartupEntry::write() {
     QSettings run(kRunKey, QSettings::NativeFormat);
-    const QString path = QDir::toNativeSeparators(m_executable);
-    // The value is never left empty: an empty text would read back as "no entry".
-    run.setValue(kValueName, path.isEmpty() ? QStringLiteral(" ") : path);
+    run.setValue(kValueName, runValue(m_executable));
 }
 
 void RegistryStartupEntry::remove() {

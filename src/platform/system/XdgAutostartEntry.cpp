@@ -119,12 +119,30 @@ bool XdgAutostartEntry::exists() const {
     QFile file(filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
+    // Only the main group counts; a desktop's own switch (Hidden, or GNOME's enabled flag) turned off means the
+    // program is not started, so the entry is as good as gone.
+    bool inMain = false;
+    QString program;
+    bool switchedOff = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(kExecKey))
-            return !programOf(line.mid(kExecKey.size())).isEmpty();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMain = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inMain || eq <= 0 || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Exec"))
+            program = programOf(value);
+        else if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
+            switchedOff = true;
+        else if (key == QLatin1String("X-GNOME-Autostart-enabled") && value == QLatin1String("false"))
+            switchedOff = true;
     }
-    return false;
+    return !program.isEmpty() && !switchedOff;
 }
 
 void XdgAutostartEntry::write() {

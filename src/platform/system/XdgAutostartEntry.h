@@ -7,6 +7,7 @@ class XdgAutostartEntry : public StartupEntry {
 public:
     XdgAutostartEntry(QString autostartFolder, QString executable);
 
+    // True when the main group names a program and neither Hidden nor GNOME's enabled flag switches it off.
     bool exists() const override;
     void write() override;
     void remove() override;

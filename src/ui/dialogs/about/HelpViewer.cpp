@@ -179,10 +179,11 @@ void HelpViewer::showContents() {
 }
 
 void HelpViewer::showSearch() {
-    m_navigation->setCurrentIndex(SearchTab);
+    // The help's search list is its keyword index, ready for the first letters of a word.
+    m_navigation->setCurrentIndex(IndexTab);
     if (currentPage() < 0)
         openPage(0);
     bringUp();
-    m_searchText->setFocus();
-    m_searchText->selectAll();
+    m_indexText->setFocus();
+    m_indexText->selectAll();
 }

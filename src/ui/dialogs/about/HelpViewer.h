@@ -21,7 +21,7 @@ public:
 
     // Brings the window up at its contents, on the first page.
     void showContents();
-    // Brings the window up at its search, with the search text ready for typing.
+    // Brings the window up at its keyword index, with the start of a word ready for typing.
     void showSearch();
 
     const HelpPages& pages() const { return m_pages; }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QFrame>
 
-// One of the sixteen colour boxes of the tray settings: a left click picks it for the digits, any other button
-// for the background. Disabled, it shows the dialog's background instead of its colour.
-class ColourBox : public QFrame {
+// One of the sixteen colour boxes of the tray settings: a left click (or Space) picks it for the digits, any
+// other button (or Shift+Space, or the menu key) for the background. A button, so the keyboard and assistive
+// tools reach it like any other. Disabled, it shows the dialog's background instead of its colour.
+class ColourBox : public QAbstractButton {
     Q_OBJECT
 public:
     ColourBox(const QColor& colour, int index, QWidget* parent = nullptr);
@@ -23,6 +24,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

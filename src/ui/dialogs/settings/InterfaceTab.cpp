@@ -145,7 +145,8 @@ InterfaceTab::InterfaceTab(const DeviceTable& devices, const ObjectTable& object
 
     connect(trayEnabled, &QCheckBox::toggled, this, &InterfaceTab::applyEnabling);
     connect(valueIcon, &QRadioButton::toggled, this, &InterfaceTab::applyEnabling);
-    connect(list, &QListWidget::currentRowChanged, this, &InterfaceTab::itemSelected);
+    // A mouse click makes the item current before it selects it; only the selection tells which item is chosen.
+    connect(list, &QListWidget::itemSelectionChanged, this, &InterfaceTab::itemSelected);
 }
 
 void InterfaceTab::fill(const Options& o) {
