@@ -21,6 +21,7 @@ private slots:
     void moveToNewObject();
     void everyControlNamed();
     void mouseOnTree();
+    void sweepWithoutDrag();
     void openedFromTheProgram();
 };
 

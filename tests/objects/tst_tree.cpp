@@ -433,6 +433,44 @@ void TreeTest::mouseOnTree() {
     QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
 }
 
+void TreeTest::sweepWithoutDrag() {
+    ManagerFixture f;
+    f.build(3, {2, 2, 3});
+    f.objects[2].TempSource = 1;
+    f.start();
+    ObjectManager& m = f.open();
+    QTRY_VERIFY(!m.startNodeGuard());
+    ObjectTree* tree = m.tree();
+    QWidget* viewport = tree->viewport();
+    auto centre = [&](const char* key) { return tree->visualItemRect(f.node(QString::fromLatin1(key))).center(); };
+    // A device page was shown before, so the manager remembers a device too.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre("DS18X20_1"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre("Objects_2"));
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
+
+    // An object cannot be dragged; holding the button and sweeping over the tree selects nothing else.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre("Objects_2"));
+    for (const char* key : {"DS18X20_1", "DS18X20_2", "Objects_3", "DS18X20_3"}) {
+        const QPoint at = centre(key);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre("DS18X20_3"));
+    QCOMPARE(ObjectTree::keyOf(tree->currentItem()), QStringLiteral("Objects_2"));
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
+
+    // Del removes the object whose page is shown, never the device shown before it.
+    f.prompts.answers.enqueue(Prompts::Answer::Yes);
+    m.findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(f.prompts.messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(f.devices.size(), std::size_t(4));
+    QCOMPARE(f.objects.size(), std::size_t(3));
+    QCOMPARE(f.devices[1].ObjectIndex, std::int16_t(1));
+    QCOMPARE(f.devices[3].ObjectIndex, std::int16_t(2));
+}
+
 void TreeTest::openedFromTheProgram() {
     ManagerFixture f;
     f.build(2, {1, 2});
