@@ -12,6 +12,8 @@ private slots:
     void deleteObjectRenumbers_data();
     void deleteObjectRenumbers();
     void deleteDeviceRenumbers();
+    void deleteDeviceFreesWhoNamesIt_data();
+    void deleteDeviceFreesWhoNamesIt();
     void deleteLastDevice();
     void rename_data();
     void rename();

@@ -193,6 +193,44 @@ void TreeTest::deleteDeviceRenumbers() {
     QCOMPARE(m.captionLine(), QStringLiteral("DS18B20: Датчик 3"));
 }
 
+void TreeTest::deleteDeviceFreesWhoNamesIt_data() {
+    // Partners and wet flags of devices 1..4 before device 2 is deleted, of the three left after it.
+    QTest::addColumn<QList<int>>("pairs");
+    QTest::addColumn<QList<bool>>("wet");
+    QTest::addColumn<QList<int>>("pairsAfter");
+    QTest::addColumn<QList<bool>>("wetAfter");
+    QTest::newRow("pair") << QList<int>{0, 3, 2, 0} << QList<bool>{false, false, true, false} << QList<int>{0, 0, 0}
+                          << QList<bool>{false, false, false};
+    // One-sided pairs come with older files: device 3 names device 2, which names nobody.
+    QTest::newRow("named one-sided") << QList<int>{0, 0, 2, 0} << QList<bool>{false, false, true, false}
+                                     << QList<int>{0, 0, 0} << QList<bool>{false, false, false};
+    // Device 2 names device 3, which is paired with device 4: that pair stays.
+    QTest::newRow("naming a paired device") << QList<int>{0, 3, 4, 3} << QList<bool>{false, false, false, true}
+                                            << QList<int>{0, 3, 2} << QList<bool>{false, false, true};
+}
+
+void TreeTest::deleteDeviceFreesWhoNamesIt() {
+    QFETCH(QList<int>, pairs);
+    QFETCH(QList<bool>, wet);
+    QFETCH(QList<int>, pairsAfter);
+    QFETCH(QList<bool>, wetAfter);
+    ManagerFixture f;
+    f.build(1, {1, 1, 1, 1});
+    for (int j = 1; j <= 4; ++j) {
+        f.devices[std::size_t(j)].PairDevice = std::int16_t(pairs[j - 1]);
+        f.devices[std::size_t(j)].IsWet = wet[j - 1];
+    }
+    f.start();
+    ObjectManager& m = f.open();
+    f.click(QStringLiteral("DS18X20_2"));
+    m.findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(f.devices.size(), std::size_t(4));
+    for (int j = 1; j <= 3; ++j) {
+        QCOMPARE(f.devices[std::size_t(j)].PairDevice, std::int16_t(pairsAfter[j - 1]));
+        QCOMPARE(f.devices[std::size_t(j)].IsWet, wetAfter[j - 1]);
+    }
+}
+
 void TreeTest::deleteLastDevice() {
     ManagerFixture f;
     f.build(1, {1});

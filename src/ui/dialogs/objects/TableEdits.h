@@ -14,8 +14,9 @@ namespace TableEdits {
 // random chart colour; returns the new index.
 int AppendObject(ObjectTable& objects, const QString& name);
 
-// Removes device j: its partner is freed, the source roles it held fall back to the mean, every later reference
-// moves down by one. A tray that showed device j shows nothing; one that showed a later device keeps showing it.
+// Removes device j: every device naming it as partner is freed, the source roles it held fall back to the mean,
+// every later reference moves down by one. A tray that showed device j shows nothing; one that showed a later device
+// keeps showing it.
 void removeDevice(DeviceTable& devices, ObjectTable& objects, Options& options, int j);
 
 // Removes object i (i >= 2): its devices go to the built-in object 1 with their settings, later objects move down
