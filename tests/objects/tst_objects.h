@@ -21,6 +21,7 @@ private slots:
     void dropPairedDevice();
     void dropNeedsObjectTarget();
     void moveToNewObject();
+    void moveFreesWhoNamesIt();
     void everyControlNamed();
     void mouseOnTree();
     void sweepWithoutDrag();

@@ -415,6 +415,30 @@ void TreeTest::moveToNewObject() {
     QCOMPARE(f.window->grid()->rowCount(), 3 + 2);
 }
 
+void TreeTest::moveFreesWhoNamesIt() {
+    ManagerFixture f;
+    f.build(2, {1, 1, 1});
+    // A one-sided pair of an older file: device 3 names device 2, which names nobody.
+    f.devices[3].PairDevice = 2;
+    f.devices[3].IsWet = true;
+    f.start();
+    ObjectManager& m = f.open();
+    f.click(QStringLiteral("DS18X20_2"));
+    f.whenModal([](QWidget* dialog) {
+        dialog->findChild<QComboBox*>("Combo1")->setCurrentIndex(1);
+        dialog->findChild<QPushButton*>("OKButton")->click();
+    });
+    m.findChild<QAction*>("mnuMove")->trigger();
+    QCOMPARE(f.devices[2].ObjectIndex, std::int16_t(2));
+    // Device 3 no longer names a thermometer of another object.
+    QCOMPARE(f.devices[3].PairDevice, std::int16_t(0));
+    QVERIFY(!f.devices[3].IsWet);
+    f.click(QStringLiteral("DS18X20_3"));
+    QVERIFY(!f.find<QCheckBox>("Check3_1")->isChecked());
+    f.click(QStringLiteral("Objects_1"));
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_1"));
+}
+
 void TreeTest::everyControlNamed() {
     ManagerFixture f;
     f.build(2, {2, 2});

@@ -100,9 +100,15 @@ void removeObject(DeviceTable& devices, ObjectTable& objects, Options& options, 
 void moveDevice(DeviceTable& devices, ObjectTable& objects, int d, int target) {
     if (!validDevice(devices, d) || !validObject(objects, target))
         return;
+    // A device left naming d from a one-sided pair would name a thermometer of another object; it leaves too.
+    for (std::size_t x = 0; x < devices.size(); ++x) {
+        if (int(x) != d && devices[x].PairDevice == d) {
+            devices[x].PairDevice = 0;
+            devices[x].IsWet = false;
+        }
+    }
     DeviceRecord& dev = devices[std::size_t(d)];
     if (dev.PairDevice != 0) {
-        freePartner(devices, d);
         dev.PairDevice = 0;
         dev.IsWet = false;
     }

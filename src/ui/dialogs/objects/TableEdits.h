@@ -23,8 +23,9 @@ void removeDevice(DeviceTable& devices, ObjectTable& objects, Options& options, 
 // by one, and the tray is renumbered as for devices.
 void removeObject(DeviceTable& devices, ObjectTable& objects, Options& options, int i);
 
-// Puts device d into object target: the humidity pair is broken on both sides and the source roles d held in its
-// old object fall back to the mean. Also done when target is the object d is in already.
+// Puts device d into object target: the humidity pair is broken on both sides (whoever names d leaves it) and the
+// source roles d held in its old object fall back to the mean. Also done when target is the object d is in
+// already.
 void moveDevice(DeviceTable& devices, ObjectTable& objects, int d, int target);
 
 // True when device j is the temperature or humidity source of its object.
