@@ -42,6 +42,8 @@ private slots:
     void singleDeviceObject();
     void sourceLists();
     void hiddenSourceKept();
+    void logBoxesAtLoad_data();
+    void logBoxesAtLoad();
     void limitsWrittenOnlyWhenChanged();
     void noSensorWriteWhileMonitoring();
     void lptPortWrittenAtOnce();
