@@ -35,6 +35,8 @@ void DialogsTest::choice() {
     ObjectChoiceDialog dialog(ObjectChoiceDialog::Kind::AddDevice, objects, &prompts);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Поиск устройств"));
     dialog.show();
+    // The border is fixed: the user cannot resize the dialog.
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     auto* combo = dialog.findChild<QComboBox*>("Combo1");
     auto* text = dialog.findChild<QLineEdit*>("Text1");
     QCOMPARE(combo->count(), 3);

@@ -12,6 +12,8 @@ private slots:
     void deleteObjectRenumbers_data();
     void deleteObjectRenumbers();
     void deleteDeviceRenumbers();
+    void deleteDeviceFreesWhoNamesIt_data();
+    void deleteDeviceFreesWhoNamesIt();
     void deleteLastDevice();
     void rename_data();
     void rename();
@@ -19,8 +21,10 @@ private slots:
     void dropPairedDevice();
     void dropNeedsObjectTarget();
     void moveToNewObject();
+    void moveFreesWhoNamesIt();
     void everyControlNamed();
     void mouseOnTree();
+    void sweepWithoutDrag();
     void openedFromTheProgram();
 };
 
@@ -38,6 +42,8 @@ private slots:
     void singleDeviceObject();
     void sourceLists();
     void hiddenSourceKept();
+    void logBoxesAtLoad_data();
+    void logBoxesAtLoad();
     void limitsWrittenOnlyWhenChanged();
     void noSensorWriteWhileMonitoring();
     void lptPortWrittenAtOnce();

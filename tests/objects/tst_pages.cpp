@@ -335,6 +335,51 @@ void PagesTest::hiddenSourceKept() {
     QCOMPARE(f.objects[2].TempSource, std::int16_t(2));
 }
 
+void PagesTest::logBoxesAtLoad_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("monitoring");
+    QTest::addColumn<bool>("temperatureLogEnabled");
+    QTest::addColumn<bool>("humidityLogEnabled");
+    // The temperature is not shown ("Не показывать"), the humidity is the mean of the object.
+    QTest::newRow("object") << "Objects_2" << false << false << true;
+    QTest::newRow("object defaults") << "Objects_0" << false << false << true;
+    QTest::newRow("object, monitoring") << "Objects_2" << true << false << false;
+    QTest::newRow("object defaults, monitoring") << "Objects_0" << true << true << true;
+}
+
+void PagesTest::logBoxesAtLoad() {
+    QFETCH(QString, key);
+    QFETCH(bool, monitoring);
+    QFETCH(bool, temperatureLogEnabled);
+    QFETCH(bool, humidityLogEnabled);
+    ManagerFixture f;
+    f.build(2, {2});
+    for (ObjectRecord* o : {&f.objects[0], &f.objects[2]}) {
+        o->TempSource = -1;
+        o->HumSource = 0;
+        o->LogTemperature = true;
+        o->LogHumidity = true;
+    }
+    f.start();
+    if (monitoring)
+        f.window->startMonitoring();
+    f.open();
+    f.click(key);
+    QCheckBox* temperatureLog = f.find<QCheckBox>("CheckWriteToLog1_0");
+    QCheckBox* humidityLog = f.find<QCheckBox>("CheckWriteToLog1_1");
+    QCOMPARE(temperatureLog->isEnabled(), temperatureLogEnabled);
+    QCOMPARE(humidityLog->isEnabled(), humidityLogEnabled);
+    // The page shows the stored ticks and stores them back unchanged.
+    QVERIFY(temperatureLog->isChecked());
+    QVERIFY(humidityLog->isChecked());
+    f.click(QStringLiteral("Defaults"));
+    const int index = ObjectTree::indexOf(key);
+    QVERIFY(f.objects[std::size_t(index)].LogTemperature);
+    QVERIFY(f.objects[std::size_t(index)].LogHumidity);
+    if (monitoring)
+        f.window->stopMonitoring();
+}
+
 void PagesTest::limitsWrittenOnlyWhenChanged() {
     ManagerFixture f;
     f.build(1, {1});

@@ -193,6 +193,44 @@ void TreeTest::deleteDeviceRenumbers() {
     QCOMPARE(m.captionLine(), QStringLiteral("DS18B20: Датчик 3"));
 }
 
+void TreeTest::deleteDeviceFreesWhoNamesIt_data() {
+    // Partners and wet flags of devices 1..4 before device 2 is deleted, of the three left after it.
+    QTest::addColumn<QList<int>>("pairs");
+    QTest::addColumn<QList<bool>>("wet");
+    QTest::addColumn<QList<int>>("pairsAfter");
+    QTest::addColumn<QList<bool>>("wetAfter");
+    QTest::newRow("pair") << QList<int>{0, 3, 2, 0} << QList<bool>{false, false, true, false} << QList<int>{0, 0, 0}
+                          << QList<bool>{false, false, false};
+    // One-sided pairs come with older files: device 3 names device 2, which names nobody.
+    QTest::newRow("named one-sided") << QList<int>{0, 0, 2, 0} << QList<bool>{false, false, true, false}
+                                     << QList<int>{0, 0, 0} << QList<bool>{false, false, false};
+    // Device 2 names device 3, which is paired with device 4: that pair stays.
+    QTest::newRow("naming a paired device") << QList<int>{0, 3, 4, 3} << QList<bool>{false, false, false, true}
+                                            << QList<int>{0, 3, 2} << QList<bool>{false, false, true};
+}
+
+void TreeTest::deleteDeviceFreesWhoNamesIt() {
+    QFETCH(QList<int>, pairs);
+    QFETCH(QList<bool>, wet);
+    QFETCH(QList<int>, pairsAfter);
+    QFETCH(QList<bool>, wetAfter);
+    ManagerFixture f;
+    f.build(1, {1, 1, 1, 1});
+    for (int j = 1; j <= 4; ++j) {
+        f.devices[std::size_t(j)].PairDevice = std::int16_t(pairs[j - 1]);
+        f.devices[std::size_t(j)].IsWet = wet[j - 1];
+    }
+    f.start();
+    ObjectManager& m = f.open();
+    f.click(QStringLiteral("DS18X20_2"));
+    m.findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(f.devices.size(), std::size_t(4));
+    for (int j = 1; j <= 3; ++j) {
+        QCOMPARE(f.devices[std::size_t(j)].PairDevice, std::int16_t(pairsAfter[j - 1]));
+        QCOMPARE(f.devices[std::size_t(j)].IsWet, wetAfter[j - 1]);
+    }
+}
+
 void TreeTest::deleteLastDevice() {
     ManagerFixture f;
     f.build(1, {1});
@@ -377,6 +415,30 @@ void TreeTest::moveToNewObject() {
     QCOMPARE(f.window->grid()->rowCount(), 3 + 2);
 }
 
+void TreeTest::moveFreesWhoNamesIt() {
+    ManagerFixture f;
+    f.build(2, {1, 1, 1});
+    // A one-sided pair of an older file: device 3 names device 2, which names nobody.
+    f.devices[3].PairDevice = 2;
+    f.devices[3].IsWet = true;
+    f.start();
+    ObjectManager& m = f.open();
+    f.click(QStringLiteral("DS18X20_2"));
+    f.whenModal([](QWidget* dialog) {
+        dialog->findChild<QComboBox*>("Combo1")->setCurrentIndex(1);
+        dialog->findChild<QPushButton*>("OKButton")->click();
+    });
+    m.findChild<QAction*>("mnuMove")->trigger();
+    QCOMPARE(f.devices[2].ObjectIndex, std::int16_t(2));
+    // Device 3 no longer names a thermometer of another object.
+    QCOMPARE(f.devices[3].PairDevice, std::int16_t(0));
+    QVERIFY(!f.devices[3].IsWet);
+    f.click(QStringLiteral("DS18X20_3"));
+    QVERIFY(!f.find<QCheckBox>("Check3_1")->isChecked());
+    f.click(QStringLiteral("Objects_1"));
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_1"));
+}
+
 void TreeTest::everyControlNamed() {
     ManagerFixture f;
     f.build(2, {2, 2});
@@ -431,6 +493,44 @@ void TreeTest::mouseOnTree() {
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Up);
     QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
+}
+
+void TreeTest::sweepWithoutDrag() {
+    ManagerFixture f;
+    f.build(3, {2, 2, 3});
+    f.objects[2].TempSource = 1;
+    f.start();
+    ObjectManager& m = f.open();
+    QTRY_VERIFY(!m.startNodeGuard());
+    ObjectTree* tree = m.tree();
+    QWidget* viewport = tree->viewport();
+    auto centre = [&](const char* key) { return tree->visualItemRect(f.node(QString::fromLatin1(key))).center(); };
+    // A device page was shown before, so the manager remembers a device too.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre("DS18X20_1"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre("Objects_2"));
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
+
+    // An object cannot be dragged; holding the button and sweeping over the tree selects nothing else.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre("Objects_2"));
+    for (const char* key : {"DS18X20_1", "DS18X20_2", "Objects_3", "DS18X20_3"}) {
+        const QPoint at = centre(key);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre("DS18X20_3"));
+    QCOMPARE(ObjectTree::keyOf(tree->currentItem()), QStringLiteral("Objects_2"));
+    QCOMPARE(m.pageNodeKey(), QStringLiteral("Objects_2"));
+
+    // Del removes the object whose page is shown, never the device shown before it.
+    f.prompts.answers.enqueue(Prompts::Answer::Yes);
+    m.findChild<QAction*>("mnuDelete")->trigger();
+    QCOMPARE(f.prompts.messages.size(), 1);
+    QCOMPARE(f.prompts.messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(f.devices.size(), std::size_t(4));
+    QCOMPARE(f.objects.size(), std::size_t(3));
+    QCOMPARE(f.devices[1].ObjectIndex, std::int16_t(1));
+    QCOMPARE(f.devices[3].ObjectIndex, std::int16_t(2));
 }
 
 void TreeTest::openedFromTheProgram() {

@@ -53,8 +53,9 @@ ObjectChoiceDialog::ObjectChoiceDialog(Kind kind, ObjectTable& objects, Prompts*
     connect(ok, &QPushButton::clicked, this, &ObjectChoiceDialog::okClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // A fixed border: the designed size, grown where this platform's fonts need more room.
     const Twips twips = Twips::forWidget(this);
-    resize(QSize(twips.toPixels(4305), twips.toPixels(2130)).expandedTo(sizeHint()));
+    setFixedSize(QSize(twips.toPixels(4305), twips.toPixels(2130)).expandedTo(sizeHint()));
 }
 
 void ObjectChoiceDialog::applyCheckRule() {

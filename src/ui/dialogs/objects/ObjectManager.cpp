@@ -445,10 +445,10 @@ void ObjectManager::deleteSelected() {
     // Commands not offered for the node do nothing, however they are reached.
     if (monitoringOn() || !m_mnuDelete->isEnabled())
         return;
-    const QString key = ObjectTree::keyOf(m_tree->currentItem());
-    if (ObjectTree::isDeviceKey(key))
+    // The deletions take their index from the page shown, so the page's node decides what kind is deleted.
+    if (ObjectTree::isDeviceKey(m_pageKey))
         deleteDevice();
-    else if (ObjectTree::isObjectKey(key))
+    else if (ObjectTree::isObjectKey(m_pageKey))
         deleteObject();
 }
 

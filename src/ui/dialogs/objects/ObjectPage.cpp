@@ -136,8 +136,10 @@ void ObjectPage::LoadObjectPage(int object) {
     m_Check1->setChecked(o.SoundAlarm);
     m_Check2->setChecked(o.ContinuousSound);
     applySoundRule();
+    // The source lists' rule holds from the start: a value that is not shown is not offered for the log. The
+    // stored ticks are shown as they are; only choosing "Не показывать" unticks.
     for (int i = 0; i < 2; ++i)
-        m_CheckWriteToLog1[i]->setEnabled(true);
+        m_CheckWriteToLog1[i]->setEnabled(monitoringOn() || m_Combo2[i]->currentIndex() != 0);
     if (monitoringOn() && object >= 1) {
         m_CheckWriteToLog1[0]->setEnabled(false);
         m_CheckWriteToLog1[1]->setEnabled(false);

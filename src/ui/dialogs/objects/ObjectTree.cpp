@@ -107,10 +107,15 @@ void ObjectTree::mousePressEvent(QMouseEvent* event) {
 }
 
 void ObjectTree::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton) || m_dragNode == nullptr) {
+    if (!(event->buttons() & Qt::LeftButton)) {
         QTreeWidget::mouseMoveEvent(event);
         return;
     }
+    // With the left button held only a device drag follows the cursor. The view's own sweep selection would
+    // move the selection off the node whose page is shown, and the commands would then act on a node the user
+    // does not see selected.
+    if (m_dragNode == nullptr)
+        return;
     const QPoint pos = event->position().toPoint();
     if (!m_dragging) {
         if ((pos - m_pressPos).manhattanLength() < QApplication::startDragDistance())

@@ -59,10 +59,14 @@ int AppendObject(ObjectTable& objects, const QString& name) {
 void removeDevice(DeviceTable& devices, ObjectTable& objects, Options& options, int j) {
     if (!validDevice(devices, j))
         return;
-    const int p = devices[std::size_t(j)].PairDevice;
-    if (p != 0 && validDevice(devices, p)) {
-        devices[std::size_t(p)].PairDevice = 0;
-        devices[std::size_t(p)].IsWet = false;
+    // Every device that names j as its partner leaves the pair. Besides j's own partner that can be a device
+    // left naming j from a one-sided pair of an older file; after the shift below it would name j's successor,
+    // or itself. A partner j names that is paired with another device keeps that pair.
+    for (std::size_t x = 0; x < devices.size(); ++x) {
+        if (int(x) != j && devices[x].PairDevice == j) {
+            devices[x].PairDevice = 0;
+            devices[x].IsWet = false;
+        }
     }
     dropSourceRoles(devices, objects, j);
     devices.erase(devices.begin() + j);
@@ -96,9 +100,15 @@ void removeObject(DeviceTable& devices, ObjectTable& objects, Options& options, 
 void moveDevice(DeviceTable& devices, ObjectTable& objects, int d, int target) {
     if (!validDevice(devices, d) || !validObject(objects, target))
         return;
+    // A device left naming d from a one-sided pair would name a thermometer of another object; it leaves too.
+    for (std::size_t x = 0; x < devices.size(); ++x) {
+        if (int(x) != d && devices[x].PairDevice == d) {
+            devices[x].PairDevice = 0;
+            devices[x].IsWet = false;
+        }
+    }
     DeviceRecord& dev = devices[std::size_t(d)];
     if (dev.PairDevice != 0) {
-        freePartner(devices, d);
         dev.PairDevice = 0;
         dev.IsWet = false;
     }

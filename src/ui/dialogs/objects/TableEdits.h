@@ -14,16 +14,18 @@ namespace TableEdits {
 // random chart colour; returns the new index.
 int AppendObject(ObjectTable& objects, const QString& name);
 
-// Removes device j: its partner is freed, the source roles it held fall back to the mean, every later reference
-// moves down by one. A tray that showed device j shows nothing; one that showed a later device keeps showing it.
+// Removes device j: every device naming it as partner is freed, the source roles it held fall back to the mean,
+// every later reference moves down by one. A tray that showed device j shows nothing; one that showed a later device
+// keeps showing it.
 void removeDevice(DeviceTable& devices, ObjectTable& objects, Options& options, int j);
 
 // Removes object i (i >= 2): its devices go to the built-in object 1 with their settings, later objects move down
 // by one, and the tray is renumbered as for devices.
 void removeObject(DeviceTable& devices, ObjectTable& objects, Options& options, int i);
 
-// Puts device d into object target: the humidity pair is broken on both sides and the source roles d held in its
-// old object fall back to the mean. Also done when target is the object d is in already.
+// Puts device d into object target: the humidity pair is broken on both sides (whoever names d leaves it) and the
+// source roles d held in its old object fall back to the mean. Also done when target is the object d is in
+// already.
 void moveDevice(DeviceTable& devices, ObjectTable& objects, int d, int target);
 
 // True when device j is the temperature or humidity source of its object.
