@@ -100,6 +100,11 @@ void buildTables(const QString& folder, DeviceTable& devices, ObjectTable& objec
         colour = (colour * 2654435761u) & 0x00FFFFFF;
         devices.push_back(d);
     }
+    // A pair is two devices that name each other: the dry one names its wet partner too.
+    for (std::size_t i = 1; i < devices.size(); ++i) {
+        if (devices[i].IsWet && devices[i].PairDevice >= 1)
+            devices[std::size_t(devices[i].PairDevice)].PairDevice = static_cast<std::int16_t>(i);
+    }
     Tables::rebuildDeviceLists(devices, objects);
 }
 

@@ -198,6 +198,7 @@ void StartTest::demoHome() {
     const auto wet = std::find_if(devices.begin() + 1, devices.end(), [](const DeviceRecord& d) { return d.IsWet; });
     QVERIFY(wet != devices.end());
     QVERIFY(wet->PairDevice >= 1 && !devices[wet->PairDevice].IsWet);
+    QCOMPARE(int(devices[wet->PairDevice].PairDevice), int(wet - devices.begin()));
 
     // The line carries exactly the thermometers of the table, one of them failing now and then.
     QString error;
