@@ -55,3 +55,7 @@ endif()
 # Qt's own Russian texts in its standard dialogs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)
+
+if(ORVALIS_BUILD_TESTS AND UNIX AND NOT APPLE)
+    add_test(NAME packaging_install COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-install.sh ${PROJECT_BINARY_DIR})
+endif()
