@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalis"));
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
+    // Ties the window to its installed desktop entry (Wayland app id), so the dock shows the entry's icon and name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.orvalis.Orvalis"));
     // The window is in Russian; Qt's own dialogs (file and colour choosers, edit menus) follow when the
     // translation is installed, and stay in English when it is not.
     QTranslator qtTranslation;
