@@ -28,24 +28,27 @@ set(CPACK_PACKAGE_NAME orvalis)
 set(CPACK_PACKAGE_VENDOR "The Orvalis developers")
 set(CPACK_PACKAGE_CONTACT "The Orvalis developers <maintainers@orvalis.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "watch 1-Wire thermometers")
+# Lines of the package description; dpkg wraps nothing itself.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Orvalis polls DS18S20 and DS18B20 thermometers through a 1-Wire adapter (DS9097E or DS9097U on a serial "
-    "port, DS9490 on USB), checks every reading with the 1-Wire CRC and shows the values in a table grouped by "
-    "objects. It computes humidity from dry/wet pairs, raises alarms (colours, tray messages, sounds, programs, "
-    "parallel-port outputs), writes a data log and draws a chart. orvalis-tool runs the same measurement cycle "
-    "from the command line. The user interface is in Russian.")
+    "Orvalis polls DS18S20 and DS18B20 thermometers through a 1-Wire adapter\n"
+    "(DS9097E or DS9097U on a serial port, DS9490 on USB), checks every reading\n"
+    "with the 1-Wire CRC and shows the values in a table grouped by objects.\n"
+    "It computes humidity from dry/wet pairs, raises alarms (colours, tray\n"
+    "messages, sounds, programs, parallel-port outputs), writes a data log and\n"
+    "draws a chart. orvalis-tool runs the same measurement cycle from the\n"
+    "command line. The user interface is in Russian.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://orvalis.example/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link come from dpkg-shlibdeps; the Qt plug-ins they load at run time (SVG icons
-# and images) it cannot see, so they are named here.
+# The libraries the programs link come from dpkg-shlibdeps. It cannot see the Qt plug-ins loaded at run time
+# (SVG icons and images), nor libusb while no linked code calls it yet, so those are named here.
 find_program(ORVALIS_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ORVALIS_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libusb-1.0-0")
 else()
     string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
         "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6network6 (>= 6.4), "
@@ -59,5 +62,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)
 
 if(ORVALIS_BUILD_TESTS AND UNIX AND NOT APPLE)
-    add_test(NAME packaging_install COMMAND ${PROJECT_SOURCE_DIR}/packaging/check-install.sh ${PROJECT_BINARY_DIR})
+    add_test(NAME packaging_install
+             COMMAND ${CMAKE_COMMAND} -E env CMAKE_COMMAND=${CMAKE_COMMAND}
+                     ${PROJECT_SOURCE_DIR}/packaging/check-install.sh ${PROJECT_BINARY_DIR})
 endif()

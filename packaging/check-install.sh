@@ -14,7 +14,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+"${CMAKE_COMMAND:-cmake}" --install "$build_dir" --prefix "$prefix" >/dev/null
 
 expected=(
     bin/orvalis
