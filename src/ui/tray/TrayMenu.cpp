@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QStyle>
 
 TrayMenu::TrayMenu(QWidget* parent)
     : QMenu(parent) {
@@ -68,9 +69,7 @@ QImage TrayMenu::titleStrip(int height, const QPalette& palette, const QFont& fo
 void TrayMenu::paintEvent(QPaintEvent* event) {
     QMenu::paintEvent(event);
     QPainter p(this);
-    const QMargins m = contentsMargins();
-    const int left = m.left() - StripWidth;
-    const int top = m.top();
-    const int height = this->height() - m.top() - m.bottom();
-    p.drawImage(left, top, titleStrip(height, palette(), font()));
+    // Inside the menu's frame, left of the items.
+    const int frame = style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, this);
+    p.drawImage(frame, frame, titleStrip(height() - 2 * frame, palette(), font()));
 }
