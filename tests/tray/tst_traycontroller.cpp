@@ -5,6 +5,7 @@
 #include "TrayPictures.h"
 #include "tst_tray.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLocale>
 #include <QtTest>
@@ -220,6 +221,19 @@ void TrayControllerTest::menuEnabling() {
                                    "Остановить наблюдение", "-", "Выход"}));
     QVERIFY(!menu->mnuPStartMonitoring()->icon().isNull());
     QVERIFY(!menu->mnuPStopMonitoring()->icon().isNull());
+
+    // Assistive tools read the menu by the title its strip shows, and every command by its caption.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Orvalis"));
+    QStringList read;
+    for (int i = 0; i < a->childCount(); ++i) {
+        QAccessibleInterface* item = a->child(i);
+        if (item->role() == QAccessible::MenuItem && !item->text(QAccessible::Name).isEmpty())
+            read << item->text(QAccessible::Name);
+    }
+    visible.removeAll(QStringLiteral("-"));
+    QCOMPARE(read, visible);
 }
 
 void TrayControllerTest::menuCommands() {
