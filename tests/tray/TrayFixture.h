@@ -14,13 +14,17 @@ struct TrayFixture : WindowFixture {
     std::unique_ptr<TrayController> tray;
 
     MainWindow& openWithTray(bool trayAvailable = true) {
-        window =
-            std::make_unique<MainWindow>(MainWindow::Context{options, devices, objects, home.store, host, dialogs});
         auto recording = std::make_unique<RecordingTrayBackend>();
         backend = recording.get();
         backend->available = trayAvailable;
+        return openWithBackend(std::move(recording));
+    }
+
+    MainWindow& openWithBackend(std::unique_ptr<TrayBackend> trayBackend) {
+        window =
+            std::make_unique<MainWindow>(MainWindow::Context{options, devices, objects, home.store, host, dialogs});
         tray = std::make_unique<TrayController>(
-            TrayController::Context{options, devices, objects, host, *window, false}, std::move(recording));
+            TrayController::Context{options, devices, objects, host, *window, false}, std::move(trayBackend));
         window->load();
         return *window;
     }

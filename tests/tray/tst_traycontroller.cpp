@@ -1,4 +1,5 @@
 #include "Pictures.h"
+#include "SystemTrayBackend.h"
 #include "TrayDigits.h"
 #include "TrayFixture.h"
 #include "TrayMenu.h"
@@ -310,6 +311,16 @@ void TrayControllerTest::noTrayNeverHides() {
     QCoreApplication::processEvents();
     QVERIFY(f.window->isMinimized());
     QVERIFY(f.window->isVisible());
+
+    // The desktop's own tray is not there offscreen either.
+    {
+        TrayFixture g;
+        g.openWithBackend(std::make_unique<SystemTrayBackend>());
+        QVERIFY(!g.tray->backend()->isAvailable());
+        g.window->showMinimized();
+        QCoreApplication::processEvents();
+        QVERIFY(g.window->isVisible());
+    }
 
     // A tray that appears later takes the window at the next minimise.
     f.backend->setAvailable(true);
