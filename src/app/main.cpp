@@ -9,7 +9,9 @@
 #include "SettingsConverter.h"
 #include "SingleInstance.h"
 #include "StartSequence.h"
+#include "SystemTrayBackend.h"
 #include "TerminationSignals.h"
+#include "TrayController.h"
 #include "WidgetMessageSink.h"
 #include "WidgetPrompts.h"
 #include "system/QSettingsStore.h"
@@ -95,6 +97,9 @@ int main(int argc, char* argv[]) {
     messages.setOwner(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The tray form comes before the window's load, which shows the icon.
+    TrayController tray({options, devices, objects, host, window, start.windowsFontSwitch},
+                        std::make_unique<SystemTrayBackend>());
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &MainWindow::systemClose);
     window.load();

@@ -427,11 +427,12 @@ void MainWindow::Form_Resize() {
     }
     m_savedWindowState = windowStateCode();
     if (minimised && m_options.MinimizeToTray && hasTrayIcon()) {
-        // Qt shows the window again right after a minimise; hide it once that is done.
+        // Qt shows the window again right after a minimise; hide it once that is done, unless the tray went away
+        // meanwhile.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (windowState() & Qt::WindowMinimized)
+                if ((windowState() & Qt::WindowMinimized) && hasTrayIcon())
                     hide();
             },
             Qt::QueuedConnection);
