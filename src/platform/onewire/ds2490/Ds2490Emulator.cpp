@@ -5,6 +5,8 @@
 #include "sim/SimulatedDevice.h"
 #include "sim/SimulatedLine.h"
 
+#include <utility>
+
 namespace onewire {
 
 using namespace ds2490;
@@ -69,6 +71,23 @@ UsbResult Ds2490Emulator::fault(const QString& what) {
     return UsbResult::Stall;
 }
 
+bool Ds2490Emulator::reaches(UsbResult* result, const char* kind) {
+    ++m_transfers;
+    if (!m_plugged) {
+        *result = UsbResult::NoDevice;
+        return false;
+    }
+    if (!m_open) {
+        *result = fault(QStringLiteral("%1 transfer on a device that is not open").arg(QLatin1String(kind)));
+        return false;
+    }
+    if (m_injected != UsbResult::Ok && m_injectAfter-- == 0) {
+        *result = std::exchange(m_injected, UsbResult::Ok);
+        return false;
+    }
+    return true;
+}
+
 bool Ds2490Emulator::pulseActive() {
     if (m_pulse && m_pulseEndUs != Forever && m_line.clock()->nowUs() >= m_pulseEndUs)
         m_pulse = false;
@@ -82,11 +101,8 @@ void Ds2490Emulator::result(std::uint8_t code, bool report) {
 
 UsbResult Ds2490Emulator::control(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
                                   std::uint16_t index) {
-    ++m_transfers;
-    if (!m_plugged)
-        return UsbResult::NoDevice;
-    if (!m_open)
-        return fault(QStringLiteral("control transfer on a device that is not open"));
+    if (UsbResult r; !reaches(&r, "control"))
+        return r;
     if (requestType != VendorRequestType)
         return fault(QStringLiteral("request type 0x%1 instead of a vendor request").arg(requestType, 2, 16));
     switch (request) {
@@ -333,11 +349,8 @@ UsbResult Ds2490Emulator::search(std::uint16_t value, std::uint16_t index) {
 }
 
 UsbResult Ds2490Emulator::bulkOut(std::uint8_t endpoint, const QByteArray& data) {
-    ++m_transfers;
-    if (!m_plugged)
-        return UsbResult::NoDevice;
-    if (!m_open)
-        return fault(QStringLiteral("bulk transfer on a device that is not open"));
+    if (UsbResult r; !reaches(&r, "bulk"))
+        return r;
     if (endpoint != DataOutEndpoint)
         return fault(QStringLiteral("bulk out to endpoint 0x%1").arg(endpoint, 2, 16));
     if (m_ep2.size() + data.size() > FifoSize)
@@ -347,12 +360,9 @@ UsbResult Ds2490Emulator::bulkOut(std::uint8_t endpoint, const QByteArray& data)
 }
 
 UsbResult Ds2490Emulator::bulkIn(std::uint8_t endpoint, int length, QByteArray* data) {
-    ++m_transfers;
     data->clear();
-    if (!m_plugged)
-        return UsbResult::NoDevice;
-    if (!m_open)
-        return fault(QStringLiteral("bulk transfer on a device that is not open"));
+    if (UsbResult r; !reaches(&r, "bulk"))
+        return r;
     if (endpoint != DataInEndpoint)
         return fault(QStringLiteral("bulk in from endpoint 0x%1").arg(endpoint, 2, 16));
     if (length > m_ep3.size()) {
@@ -391,12 +401,9 @@ QByteArray Ds2490Emulator::statusPacket() {
 }
 
 UsbResult Ds2490Emulator::interruptIn(std::uint8_t endpoint, int length, QByteArray* data) {
-    ++m_transfers;
     data->clear();
-    if (!m_plugged)
-        return UsbResult::NoDevice;
-    if (!m_open)
-        return fault(QStringLiteral("interrupt transfer on a device that is not open"));
+    if (UsbResult r; !reaches(&r, "interrupt"))
+        return r;
     if (endpoint != StatusEndpoint)
         return fault(QStringLiteral("interrupt in from endpoint 0x%1").arg(endpoint, 2, 16));
     if (length < RegisterCount + 16)

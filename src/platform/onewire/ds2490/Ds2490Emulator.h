@@ -33,6 +33,11 @@ public:
     // Unplugging powers the chip off; plugging it in again starts it from its power-on state.
     void setPlugged(bool plugged);
     void setAccessDenied(bool denied) { m_accessDenied = denied; }
+    // The transfer after the next `after` ones fails this way without reaching the chip, as on a disturbed bus.
+    void failTransfer(UsbResult result, int after = 0) {
+        m_injected = result;
+        m_injectAfter = after;
+    }
 
     bool isOpen() const { return m_open; }
     const QStringList& faults() const { return m_faults; }
@@ -49,6 +54,8 @@ public:
 
 private:
     void powerOn();
+    // Counts the transfer; false with *result set when it does not reach the chip.
+    bool reaches(UsbResult* result, const char* kind);
     UsbResult fault(const QString& what);
     UsbResult controlCommand(std::uint16_t value);
     UsbResult modeCommand(std::uint16_t value, std::uint16_t index);
@@ -68,6 +75,8 @@ private:
     bool m_open = false;
     QStringList m_faults;
     int m_transfers = 0;
+    UsbResult m_injected = UsbResult::Ok;
+    int m_injectAfter = 0;
 
     QByteArray m_ep2;
     QByteArray m_ep3;

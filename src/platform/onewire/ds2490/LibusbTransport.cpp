@@ -71,7 +71,7 @@ UsbResult LibusbTransport::open(int index) {
     if (const int rc = libusb_init(&m_context); rc != LIBUSB_SUCCESS) {
         qCDebug(lcOneWireDs2490) << "libusb_init:" << libusb_error_name(rc);
         m_context = nullptr;
-        return UsbResult::IoError;
+        return UsbResult::NotFound; // no USB at all: no DS2490 either
     }
     libusb_device** list = nullptr;
     const ssize_t n = libusb_get_device_list(m_context, &list);
