@@ -1,6 +1,10 @@
+#include "AppHost.h"
 #include "LineRig.h"
 #include "OneWireSession.h"
+#include "Options.h"
 #include "PortType.h"
+#include "RecordingMessages.h"
+#include "TempHome.h"
 #include "Tmex.h"
 #include "ds2490/Ds2490Emulator.h"
 #include "ds2490/Ds2490Master.h"
@@ -84,6 +88,7 @@ private slots:
     void facadeOpensTheNthAdapter();
     void cannotOpenTellsOnce_data();
     void cannotOpenTellsOnce();
+    void programTellsMissingPermissionOnce();
     void realDevice();
 
 private:
@@ -549,6 +554,34 @@ void TestDs9490::cannotOpenTellsOnce() {
     QCOMPARE(notices.size(), 2);
 }
 
+void TestDs9490::programTellsMissingPermissionOnce() {
+    TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
+    setUsbTransportFactory([&] {
+        auto chip = std::make_unique<Ds2490Emulator>(*t.line);
+        chip->setAccessDenied(true);
+        return chip;
+    });
+    TempHome home;
+    Options options = Options::defaults(home.path());
+    options.PortType = PortType::DS9490;
+    DeviceTable devices = Tables::defaultDevices(home.path());
+    ObjectTable objects = Tables::defaultObjects(home.path());
+    RecordingMessages messages;
+    AppHost host(options, devices, objects, home.path(), messages);
+    QAbstractItemModel* events = host.eventListModel();
+    int attempts = 0;
+    host.watchSessionStart([&](int attempt, int) { attempts = attempt; }, [] {});
+    host.initializing();
+    // The start goes on retrying; the line is there after the first refusal and stays the only one.
+    QTRY_COMPARE(events->rowCount(), 1);
+    QTRY_VERIFY(attempts >= 3);
+    host.endSession();
+    QCOMPARE(events->rowCount(), 1);
+    const QString line = events->index(0, 0).data().toString();
+    QVERIFY2(line.endsWith(AppHost::ds9490PermissionEvent()), qPrintable(line));
+    QVERIFY(line.contains(QLatin1String("/etc/udev/rules.d/")));
+}
+
 void TestDs9490::realDevice() {
     const int count = LibusbTransport::countDevices();
     if (count <= 0)
@@ -571,5 +604,5 @@ void TestDs9490::realDevice() {
     QCOMPARE(master.setup(), Status::Done);
 }
 
-QTEST_GUILESS_MAIN(TestDs9490)
+QTEST_MAIN(TestDs9490)
 #include "tst_ds9490.moc"
