@@ -503,8 +503,11 @@ void TestDs9490::facadeOpensTheNthAdapter() {
     QCOMPARE(TMRom(start.handle, 0, rom), Status::Done);
     QCOMPARE(*RomCode::fromInt16(rom), s.rom);
     QCOMPARE(TMRom(start.handle, 0, rom), Status::Done); // now selects it
+    // The engine's reading of a thermometer, through the facade: still three transfers at most.
+    chips.last()->resetTransferCount();
     const TMBlockResult read = TMBlock(start.handle, Select::Match, readScratchpadBlock());
     QVERIFY(read.ok());
+    QVERIFY(chips.last()->transferCount() <= 3);
     QCOMPARE(crcOf(read.received.mid(1)), 0);
     end.dismiss();
     TMEndSession(start.handle);
