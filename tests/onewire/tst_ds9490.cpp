@@ -73,6 +73,7 @@ private slots:
     void transaction_data();
     void transaction();
     void readingCostsAtMostThreeTransfers();
+    void shortPacketsFromEp3();
     void searchFindsEveryDevice();
     void familySearch();
     void searchOnEmptyOrShortedLine_data();
@@ -239,6 +240,24 @@ void TestDs9490::readingCostsAtMostThreeTransfers() {
     QCOMPARE(t.status, Status::Done);
     QCOMPARE(decodeDs18b20(t.received.mid(1)), 23.25);
     QVERIFY2(r.chip->transferCount() <= 3, qPrintable(QString::number(r.chip->transferCount())));
+}
+
+void TestDs9490::shortPacketsFromEp3() {
+    // A chip that hands over its bytes a few at a time: the adapter waits for it and takes exactly what EP3 holds.
+    const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 20);
+    Rig& r = rig(makeLine({s}));
+    QCOMPARE(r.start(), Status::Done);
+    r.chip->setBulkInLimit(8);
+    const TransactionResult t = r.read(s.rom);
+    QCOMPARE(t.status, Status::Done);
+    QCOMPARE(crcOf(t.received.mid(1)), 0);
+    QByteArray block = QByteArray::fromHex("33") + QByteArray(8, '\xFF');
+    QCOMPARE(r.master->reset(), Status::Done);
+    QCOMPARE(r.master->touchBlock(block), Status::Done);
+    QCOMPARE(block.mid(1).toHex(), romBytes(s.rom).toHex());
+    // The scratchpad read through a shorted line is still told as a short circuit, not as data.
+    r.t.line->setLineFault(SimulatedLine::LineFault::ShortCircuit);
+    QCOMPARE(r.read(s.rom).status, Status::ShortCircuit);
 }
 
 void TestDs9490::searchFindsEveryDevice() {

@@ -5,6 +5,7 @@
 #include "sim/SimulatedDevice.h"
 #include "sim/SimulatedLine.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace onewire {
@@ -370,8 +371,9 @@ UsbResult Ds2490Emulator::bulkIn(std::uint8_t endpoint, int length, QByteArray* 
         fault(QStringLiteral("reading %1 bytes from EP3 holding %2").arg(length).arg(m_ep3.size()));
         return UsbResult::Timeout;
     }
-    *data = m_ep3.left(length);
-    m_ep3.remove(0, length);
+    const int given = std::min(length, m_bulkInLimit);
+    *data = m_ep3.left(given);
+    m_ep3.remove(0, given);
     return UsbResult::Ok;
 }
 

@@ -39,6 +39,9 @@ public:
         m_injectAfter = after;
     }
 
+    // EP3 hands over at most this many bytes per bulk transfer, as a chip still busy on the line would.
+    void setBulkInLimit(int bytes) { m_bulkInLimit = bytes; }
+
     bool isOpen() const { return m_open; }
     const QStringList& faults() const { return m_faults; }
     int transferCount() const { return m_transfers; }
@@ -77,6 +80,7 @@ private:
     int m_transfers = 0;
     UsbResult m_injected = UsbResult::Ok;
     int m_injectAfter = 0;
+    int m_bulkInLimit = 64;
 
     QByteArray m_ep2;
     QByteArray m_ep3;

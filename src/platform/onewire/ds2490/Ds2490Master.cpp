@@ -4,6 +4,8 @@
 #include "Ds2490Notice.h"
 #include "Ds2490Protocol.h"
 
+#include <algorithm>
+
 namespace onewire {
 
 using namespace ds2490;
@@ -14,7 +16,7 @@ constexpr std::uint8_t SkipRom = 0xCC;
 constexpr int ChunkSize = 64;   // one full-speed bulk packet, well inside both FIFOs
 constexpr int StatusPolls = 50; // EP1 reports every millisecond; the longest command takes a few
 constexpr int StatusReadSize = RegisterCount + 16;
-constexpr int ReceiveAttempts = 4;
+constexpr int ReceiveAttempts = 16; // short packets of at least 4 bytes for a 64-byte chunk
 
 // Flexible speed, as on the DS9097U: slew rate 1.37 V/µs, write-1 low time 10 µs, data sample offset 8 µs.
 constexpr std::uint16_t SlewRate137 = 3;
@@ -124,21 +126,29 @@ Status Ds2490Master::send(const QByteArray& bytes) {
 
 Status Ds2490Master::receive(int length, QByteArray* bytes) {
     bytes->clear();
-    // The chip may hand over what it has so far in a short packet; ask again for the rest.
-    for (int attempt = 0; attempt < ReceiveAttempts && bytes->size() < length; ++attempt) {
+    int ask = length;
+    for (int attempt = 0; attempt < ReceiveAttempts; ++attempt) {
         QByteArray part;
-        if (const Status st = usb(m_usb->bulkIn(DataInEndpoint, length - static_cast<int>(bytes->size()), &part));
-            st != Status::Done)
+        if (const Status st = usb(m_usb->bulkIn(DataInEndpoint, ask, &part)); st != Status::Done)
             return st;
         bytes->append(part);
+        if (bytes->size() >= length)
+            return Status::Done;
+        // The chip handed over what it had so far in a short packet: wait until it is done, then take the rest
+        // that EP3 holds, and no more.
+        StatusPacket status;
+        if (const Status st = settle(&status); st != Status::Done)
+            return st;
+        ask = std::min(length - static_cast<int>(bytes->size()), status.dataIn);
+        if (ask == 0)
+            break;
     }
-    if (bytes->size() == length)
-        return Status::Done;
+    qCDebug(lcOneWireDs2490) << "expected" << length << "bytes from EP3, got" << bytes->size();
     m_configured = false;
     return Status::Timeout;
 }
 
-Status Ds2490Master::settle(StatusPacket* last, QByteArray* results) {
+Status Ds2490Master::settle(StatusPacket* last) {
     for (int poll = 0; poll < StatusPolls; ++poll) {
         QByteArray packet;
         if (const Status st = usb(m_usb->interruptIn(StatusEndpoint, StatusReadSize, &packet)); st != Status::Done)
@@ -148,7 +158,7 @@ Status Ds2490Master::settle(StatusPacket* last, QByteArray* results) {
             m_configured = false;
             return Status::ProtocolError;
         }
-        results->append(last->results);
+        m_results.append(last->results);
         if (last->idle() || (last->pullupActive() && last->commandsQueued == 0))
             return Status::Done;
     }
@@ -174,15 +184,16 @@ Status Ds2490Master::configure() {
             return st;
     }
     StatusPacket status;
-    QByteArray results;
-    if (const Status st = settle(&status, &results); st != Status::Done)
+    if (const Status st = settle(&status); st != Status::Done)
         return st;
+    m_results.clear();
     m_configured = true;
     qCDebug(lcOneWireDs2490) << "DS2490 number" << m_port << "set up";
     return Status::Done;
 }
 
 Status Ds2490Master::ready() {
+    m_results.clear(); // what EP1 reports from here on belongs to the operation that starts
     if (!m_open)
         return Status::NotOpen;
     if (m_gone)
@@ -200,10 +211,9 @@ Status Ds2490Master::reset() {
     if (const Status st = comm(CommOneWireReset | FlagNtf, SpeedFlexible); st != Status::Done)
         return st;
     StatusPacket status;
-    QByteArray results;
-    if (const Status st = settle(&status, &results); st != Status::Done)
+    if (const Status st = settle(&status); st != Status::Done)
         return st;
-    return lineStatus(results);
+    return lineStatus(m_results);
 }
 
 BitResult Ds2490Master::touchBit(bool bit) {
@@ -303,10 +313,9 @@ TransactionResult Ds2490Master::transaction(const Transaction& t) {
         const bool echoOk = in.left(select.size()) == select;
         if (!echoOk || in == out) {
             StatusPacket status;
-            QByteArray results;
-            if (const Status st = settle(&status, &results); st != Status::Done)
+            if (const Status st = settle(&status); st != Status::Done)
                 return {st, {}};
-            if (const Status line = lineStatus(results); line != Status::Done)
+            if (const Status line = lineStatus(m_results); line != Status::Done)
                 return {line, {}};
             if (!echoOk) {
                 qCDebug(lcOneWireDs2490) << "selection echo differs:" << in.left(select.size()).toHex(' ');
@@ -333,15 +342,14 @@ SearchPassResult Ds2490Master::searchPass(const std::bitset<64>& directions, std
     if (pass.status = comm(value, static_cast<std::uint16_t>(0x0100 | command)); pass.status != Status::Done)
         return pass;
     StatusPacket status;
-    QByteArray results;
-    if (pass.status = settle(&status, &results); pass.status != Status::Done)
+    if (pass.status = settle(&status); pass.status != Status::Done)
         return pass;
     QByteArray in;
     if (status.dataIn > 0) {
         if (pass.status = receive(status.dataIn, &in); pass.status != Status::Done)
             return pass;
     }
-    if (pass.status = lineStatus(results); pass.status != Status::Done)
+    if (pass.status = lineStatus(m_results); pass.status != Status::Done)
         return pass;
     if (in.size() < 16) {
         pass.status = Status::NoPresence; // nobody took part in the search

@@ -47,8 +47,9 @@ private:
     Status comm(std::uint16_t value, std::uint16_t index);
     Status send(const QByteArray& bytes);
     Status receive(int length, QByteArray* bytes);
-    // Reads EP1 until the chip is idle (or runs a strong pull-up with nothing queued), gathering result codes.
-    Status settle(ds2490::StatusPacket* last, QByteArray* results);
+    // Reads EP1 until the chip is idle (or runs a strong pull-up with nothing queued), gathering the result codes
+    // of the operation under way in m_results.
+    Status settle(ds2490::StatusPacket* last);
     Status configure();
     Status ready();
     Status exchangeBlock(const QByteArray& out, bool resetFirst, bool pullupAfter, QByteArray* in);
@@ -59,6 +60,7 @@ private:
     bool m_gone = false;
     bool m_configured = false;
     bool m_pulseActive = false;
+    QByteArray m_results;
 };
 
 } // namespace onewire
