@@ -50,8 +50,9 @@ AppHost::~AppHost() {
 }
 
 QString AppHost::ds9490PermissionEvent() {
-    return QStringLiteral(" - Нет доступа к адаптеру DS9490 (USB 04FA:2490): установите правило udev %1 или "
-                          "добавьте пользователя в группу plugdev, затем переподключите адаптер")
+    return QStringLiteral(" - Нет доступа к адаптеру DS9490 (USB 04FA:2490): нужно правило udev %1 (после сборки "
+                          "из исходников скопируйте его из packaging/ в /etc/udev/rules.d), затем переподключите "
+                          "адаптер")
         .arg(onewire::ds2490UdevRulePath());
 }
 

@@ -601,7 +601,7 @@ void TestDs9490::programTellsMissingPermissionOnce() {
     QCOMPARE(events->rowCount(), 1);
     const QString line = events->index(0, 0).data().toString();
     QVERIFY2(line.endsWith(AppHost::ds9490PermissionEvent()), qPrintable(line));
-    QVERIFY(line.contains(QLatin1String("/etc/udev/rules.d/")));
+    QVERIFY(line.contains(QLatin1String("60-orvalis-ds9490.rules")));
 }
 
 void TestDs9490::realDevice() {

@@ -41,7 +41,7 @@ void clearDs2490Notices() {
 }
 
 QString ds2490UdevRulePath() {
-    return QStringLiteral("/etc/udev/rules.d/60-orvalis-ds9490.rules");
+    return QStringLiteral("/usr/lib/udev/rules.d/60-orvalis-ds9490.rules");
 }
 
 QString ds2490NoticeText(Ds2490Notice notice) {
@@ -49,8 +49,9 @@ QString ds2490NoticeText(Ds2490Notice notice) {
     case Ds2490Notice::NotFound:
         return QStringLiteral("no DS2490 was found: plug in the DS9490 (USB 04FA:2490) or check the port number");
     case Ds2490Notice::NoPermission:
-        return QStringLiteral("the DS9490 (USB 04FA:2490) may not be opened by this user: install %1 or join the "
-                              "group plugdev, then plug the adapter in again")
+        return QStringLiteral("the DS9490 (USB 04FA:2490) may not be opened by this user: install the udev rule %1 "
+                              "(after a build from source, copy it from packaging/ to /etc/udev/rules.d), then plug "
+                              "the adapter in again")
             .arg(ds2490UdevRulePath());
     }
     return {};

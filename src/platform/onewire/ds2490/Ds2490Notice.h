@@ -22,7 +22,7 @@ void clearDs2490Notices();
 
 // One line for a console.
 QString ds2490NoticeText(Ds2490Notice notice);
-// The udev rule that gives the logged-in user access to a DS9490 (installed with the program's packages).
+// Where the program's package installs the udev rule that gives the user at the machine access to a DS9490.
 QString ds2490UdevRulePath();
 
 } // namespace onewire
