@@ -6,6 +6,9 @@
 #include "FacadeTmexDriver.h"
 #include "Options.h"
 #include "ProgramFolder.h"
+#include "ds2490/Ds2490Notice.h"
+
+#include <QCoreApplication>
 
 AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, QString programFolder,
                  MessageSink& messages)
@@ -21,11 +24,36 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
     , m_services(m_thresholds, m_readError, m_log)
     , m_context{m_devices, m_objects, m_options, m_state, m_humidity, m_view, m_services, m_messages, m_clock}
-    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>())) {}
+    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>())) {
+    // The adapter tells it on the bus thread, once however often the start is retried.
+    const std::weak_ptr<bool> alive = m_alive;
+    onewire::setDs2490NoticeHandler([this, alive](onewire::Ds2490Notice notice) {
+        if (notice != onewire::Ds2490Notice::NoPermission)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive] {
+                if (alive.expired())
+                    return;
+                m_log.stampNow();
+                m_log.UpdateLog(ds9490PermissionEvent());
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 // The engine goes first: its bus thread ends before the parts its jobs report to.
 AppHost::~AppHost() {
+    m_alive.reset();
     m_engine.reset();
+    onewire::setDs2490NoticeHandler({});
+}
+
+QString AppHost::ds9490PermissionEvent() {
+    return QStringLiteral(" - Нет доступа к адаптеру DS9490 (USB 04FA:2490): нужно правило udev %1 (после сборки "
+                          "из исходников скопируйте его из packaging/ в /etc/udev/rules.d), затем переподключите "
+                          "адаптер")
+        .arg(onewire::ds2490UdevRulePath());
 }
 
 void AppHost::loadHumidityTable() {

@@ -48,6 +48,9 @@ public:
     void writeDataLog(const QString& event) override;
     QAbstractItemModel* eventListModel() override;
 
+    // The event line that tells a user without access to the DS9490 what to do.
+    static QString ds9490PermissionEvent();
+
     // humid_e.dat of the program folder; a missing or short file is reported through the messages.
     void loadHumidityTable();
 
@@ -83,4 +86,5 @@ private:
     std::unique_ptr<Engine> m_engine;
     QMetaObject::Connection m_progressWatch;
     QMetaObject::Connection m_finishWatch;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for notices still on their way at the end
 };

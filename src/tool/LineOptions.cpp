@@ -1,6 +1,7 @@
 #include "LineOptions.h"
 
 #include "PortType.h"
+#include "ds2490/Ds2490Notice.h"
 #include "sim/LineConfig.h"
 #include "sim/SimulatedLineRegistry.h"
 
@@ -56,8 +57,16 @@ std::optional<TMHandle> LineOptions::openSession(QTextStream& err) const {
         }
         SimulatedLineRegistry::install(port, config->build(std::make_shared<SteadyClock>()));
     }
+    // The DS9490 says why it cannot be opened (none plugged in, no permission); that line replaces the general one.
+    QStringList notices;
+    setDs2490NoticeHandler([&notices](Ds2490Notice notice) { notices.append(ds2490NoticeText(notice)); });
     const TMStartResult start =
         TMExtendedStartSession(static_cast<std::int16_t>(port), static_cast<std::int16_t>(portType), {portDevice});
+    setDs2490NoticeHandler({});
+    if (!start.ok() && !notices.isEmpty()) {
+        err << notices.join(QLatin1Char('\n')) << '\n';
+        return std::nullopt;
+    }
     if (!start.ok()) {
         err << "cannot open the session: " << statusText(start.status) << " (" << start.code() << ")\n";
         return std::nullopt;

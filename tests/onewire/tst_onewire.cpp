@@ -544,7 +544,7 @@ void TestOneWire::sessionsAndPorts() {
     QCOMPARE(second.status, Status::PortNotAvailable);
     QCOMPARE(second.code(), 0);
     // Adapter types without a driver give -201.
-    for (std::int16_t type : {6, 7, 0}) {
+    for (std::int16_t type : {7, 0}) {
         const TMStartResult r = TMExtendedStartSession(1, type);
         QCOMPARE(r.code(), TMCode::DriverNotFound);
     }

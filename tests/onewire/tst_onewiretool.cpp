@@ -133,8 +133,11 @@ void TestOneWireTool::refusals_data() {
                                  << QByteArray(R"({"sensors": [{"family": "DS18B20", "rom": "28AC0F6A0300003E"}]})")
                                  << "wrong CRC byte 3E";
     QTest::newRow("no driver") << QStringList{QStringLiteral("scan"), QStringLiteral("--port-type"),
-                                              QStringLiteral("6")}
+                                              QStringLiteral("7")}
                                << QByteArray() << "adapter type not available (-201)";
+    QTest::newRow("no DS2490") << QStringList{QStringLiteral("read"), QStringLiteral("--port-type"),
+                                              QStringLiteral("6"), QStringLiteral("--port"), QStringLiteral("99")}
+                               << QByteArray() << "no DS2490 was found";
     QTest::newRow("no port") << QStringList{QStringLiteral("read"), QStringLiteral("--port-type"), QStringLiteral("5"),
                                             QStringLiteral("--port-device"), QStringLiteral("/nonexistent")}
                              << QByteArray() << "port not available (0)";

@@ -1,6 +1,7 @@
 #include "AdapterFactory.h"
 
 #include "ds2480b/Ds2480bMaster.h"
+#include "ds2490/Ds2490Master.h"
 #include "ds9097e/Ds9097eMaster.h"
 #include "serial/QtSerialPort.h"
 #include "sim/SimulatedBusMaster.h"
@@ -48,8 +49,11 @@ AdapterTarget resolveAdapter(int port, int portType, const QString& portDevice) 
         target.portKey = QStringLiteral("simulated:%1").arg(port);
         target.status = Status::Done;
         return target;
+    case PortType::DS9490:
+        target.portKey = QStringLiteral("usb-ds2490:%1").arg(port);
+        target.status = port >= 1 ? Status::Done : Status::PortNotAvailable;
+        return target;
     default:
-        // The DS9490 has no driver yet, like any unknown type.
         target.status = Status::NotAvailable;
         return target;
     }
@@ -63,6 +67,8 @@ std::unique_ptr<BusMaster> createAdapter(const AdapterTarget& target) {
         return std::make_unique<Ds9097eMaster>(makeSerialPort(target.device));
     case PortType::DS9097U:
         return std::make_unique<Ds2480bMaster>(makeSerialPort(target.device));
+    case PortType::DS9490:
+        return std::make_unique<Ds2490Master>(makeUsbTransport(), target.port);
     case PortType::Simulated:
         return std::make_unique<SimulatedBusMaster>(SimulatedLineRegistry::line(target.port), target.port);
     default:
