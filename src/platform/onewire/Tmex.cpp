@@ -269,6 +269,16 @@ TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray
     return {r.status, r.received};
 }
 
+std::vector<TMAdapterEvent> TMTakeAdapterEvents(TMHandle session) {
+    SessionAccess s(session);
+    if (s.status() != Status::Done)
+        return {};
+    std::vector<TMAdapterEvent> events;
+    for (const OneWireSession::LinkEvent e : s->takeLinkEvents())
+        events.push_back(e == OneWireSession::LinkEvent::Lost ? TMAdapterEvent::Lost : TMAdapterEvent::Back);
+    return events;
+}
+
 QString Get_Version() {
     return QStringLiteral("Orvalis 1-Wire driver " ORVALIS_VERSION);
 }

@@ -7,7 +7,9 @@
 
 namespace onewire {
 
-// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. Every
+// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. It follows the
+// chip's mode exactly (a mode switch only to leave the other mode) and runs every reset, bit and search at
+// flexible speed with the timings it set at detection. Every
 // operation is packed into one write and one read: a reset, Match ROM and a block of bytes go out as one
 // string of commands and data, and so does a whole search pass with the search accelerator. The strong
 // pull-up is a single-bit command with its pull-up flag and the pull-up duration set to infinite; it ends
@@ -50,6 +52,7 @@ private:
     struct Packet;
 
     Status ensureReady();
+    Status masterResetCycle();
     Status detect();
     Packet beginPacket() const;
     Status exchange(const Packet& packet, QByteArray* response);
