@@ -69,8 +69,10 @@ std::int64_t Ds2480bEmulator::strongPullupDurationUs() const {
 
 QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
     QByteArray out;
-    // A NUL at 4800 baud holds the line low past the stop bit the chip expects at 9600: it sees a break.
-    if (rate == 4800 && bytes.contains('\0')) {
+    // A NUL at 4800 baud holds the line low past the stop bit the chip expects at 9600: it sees a break. At an
+    // unknown rate (a pseudo-terminal) a lone NUL where no command has one is taken as that break too.
+    const bool nulBreak = rate == 0 && bytes == QByteArray(1, '\0') && m_mode != Mode::Data;
+    if ((rate == 4800 && bytes.contains('\0')) || nulBreak) {
         breakReceived();
         return out;
     }
