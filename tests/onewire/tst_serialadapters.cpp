@@ -119,6 +119,13 @@ void TestSerialAdapters::datasheetReadRomSequence() {
     // A break starts the chip over: the next byte is a timing byte again.
     chip.breakReceived();
     QCOMPARE(chip.receive(QByteArray::fromHex("C1"), 9600), QByteArray());
+    // On a pseudo-terminal (no baud rate) a lone NUL in command mode is a break-less host's break; in data mode
+    // it is a data byte.
+    QCOMPARE(chip.receive(QByteArray(1, '\0'), 0), QByteArray());
+    QVERIFY(chip.awaitingTimingByte());
+    chip.receive(QByteArray::fromHex("C1E1"), 0);
+    QCOMPARE(chip.receive(QByteArray(1, '\0'), 0).toHex(), "00");
+    QVERIFY(chip.inDataMode());
 }
 
 void TestSerialAdapters::strictEmulatorFaults_data() {

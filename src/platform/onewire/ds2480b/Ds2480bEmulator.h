@@ -28,7 +28,8 @@ class Ds2480bEmulator : public SerialPeer {
 public:
     explicit Ds2480bEmulator(std::shared_ptr<SimulatedLine> line);
 
-    // baudRate 0 means unknown (a pseudo-terminal): every byte is taken as sent at the chip's rate.
+    // baudRate 0 means unknown (a pseudo-terminal): every byte is taken as sent at the chip's rate, except a lone
+    // NUL outside data mode, which is taken as the 4800-baud break of a host whose port sends none.
     QByteArray receive(const QByteArray& bytes, int baudRate) override;
     void breakReceived() override;
     // The chip as after power-up: waiting for its timing byte, default configuration.
