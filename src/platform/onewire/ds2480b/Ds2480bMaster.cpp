@@ -142,7 +142,8 @@ Status Ds2480bMaster::detect() {
         if (m_port->setBaudRate(BaudRate9600) != Status::Done || masterResetCycle() != Status::Done)
             return fail(Status::IoError);
         // After the reset cycle the chip wants its timing byte at 9600 baud; it answers nothing and leaves the
-        // chip in command mode at standard speed.
+        // chip in command mode at standard speed. A chip that missed the break takes it as a reset and answers;
+        // that answer is dropped.
         m_port->discardInput();
         if (m_port->write(QByteArray(1, static_cast<char>(TimingByte)), m_timing.baseTimeoutMs) != Status::Done)
             return fail(Status::IoError);
