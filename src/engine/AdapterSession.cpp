@@ -3,6 +3,7 @@
 #include "BusThread.h"
 #include "EngineClock.h"
 #include "EngineLog.h"
+#include "EngineServices.h"
 #include "EngineState.h"
 #include "MessageSink.h"
 #include "Options.h"
@@ -47,7 +48,19 @@ bool setupMessage(std::int16_t result, Message& m) {
 AdapterSession::AdapterSession(EngineContext& context, BusThread& bus, QObject* parent)
     : QObject(parent)
     , m_c(context)
-    , m_bus(bus) {}
+    , m_bus(bus) {
+    connect(&m_bus, &BusThread::adapterEvent, this, [this](TmexDriver::AdapterEvent event) {
+        m_c.services.UpdateLog(event == TmexDriver::AdapterEvent::Lost ? adapterLostText() : adapterBackText());
+    });
+}
+
+QString AdapterSession::adapterLostText() {
+    return QStringLiteral(" - Потеряна связь с адаптером MicroLan");
+}
+
+QString AdapterSession::adapterBackText() {
+    return QStringLiteral(" - Связь с адаптером MicroLan восстановлена");
+}
 
 QString AdapterSession::driverMissingText() {
     return QStringLiteral("Драйвер сети MicroLan не найден!\r\nПереустановите программу");

@@ -11,7 +11,8 @@ class BusThread;
 
 // The adapter session: opening it on the configured port and adapter with the driver's line check, telling the user
 // every outcome, and ending it. The retries run on the bus thread in 100 ms steps; the UI thread stays free and
-// sees their progress.
+// sees their progress. It also writes the loss and the return of the adapter's device to the event list; the
+// driver reopens the adapter by itself, so the session stays what it is.
 class AdapterSession : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +34,9 @@ public:
 
     static QString driverMissingText();
     static QString portBusyText();
+    // Event-list lines when the adapter's device goes away and when the driver has opened it again.
+    static QString adapterLostText();
+    static QString adapterBackText();
 
 signals:
     // Another start of the session was tried; attempt counts from 1.

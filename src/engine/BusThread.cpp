@@ -1,7 +1,5 @@
 #include "BusThread.h"
 
-#include "TmexDriver.h"
-
 #include <QPointer>
 
 BusThread::BusThread(std::unique_ptr<TmexDriver> driver, EngineClock& clock, Mode mode, QObject* parent)
@@ -30,7 +28,10 @@ void BusThread::submit(std::function<void(BusAccess&)> work, QObject* context, s
     ++m_pending;
     if (m_mode == Mode::Inline) {
         work(*m_access);
+        const std::vector<TmexDriver::AdapterEvent> events = m_driver->takeAdapterEvents(m_access->session);
         --m_pending;
+        for (const TmexDriver::AdapterEvent e : events)
+            emit adapterEvent(e);
         done();
         return;
     }
@@ -39,11 +40,14 @@ void BusThread::submit(std::function<void(BusAccess&)> work, QObject* context, s
         m_worker,
         [this, work = std::move(work), guard, done = std::move(done)] {
             work(*m_access);
+            const std::vector<TmexDriver::AdapterEvent> events = m_driver->takeAdapterEvents(m_access->session);
             // Back on the owner's thread; this object outlives the bus thread, which it joins when destroyed.
             QMetaObject::invokeMethod(
                 this,
-                [this, guard, done] {
+                [this, guard, done, events] {
                     --m_pending;
+                    for (const TmexDriver::AdapterEvent e : events)
+                        emit adapterEvent(e);
                     if (guard)
                         done();
                 },

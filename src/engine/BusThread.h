@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TmexDriver.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -11,7 +13,6 @@
 #include <mutex>
 
 class EngineClock;
-class TmexDriver;
 
 // What a bus job works with: the driver, the open session and the clock for the pauses the protocol needs.
 // Lives on the bus thread; only jobs touch it.
@@ -68,6 +69,11 @@ public:
         submit([job = std::move(job), result](BusAccess& bus) { *result = job(bus); }, context,
                [apply = std::move(apply), result] { apply(*result); });
     }
+
+signals:
+    // The driver lost the adapter's device or got it back during a job; on this object's thread, before the job's
+    // completion.
+    void adapterEvent(TmexDriver::AdapterEvent event);
 
 private:
     Mode m_mode;

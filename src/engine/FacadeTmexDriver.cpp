@@ -85,6 +85,13 @@ bool FacadeTmexDriver::TMBlock(std::int32_t session, std::int32_t, Select select
     return true;
 }
 
+std::vector<TmexDriver::AdapterEvent> FacadeTmexDriver::takeAdapterEvents(std::int32_t session) {
+    std::vector<AdapterEvent> events;
+    for (const TMAdapterEvent e : ::TMTakeAdapterEvents(session))
+        events.push_back(e == TMAdapterEvent::Lost ? AdapterEvent::Lost : AdapterEvent::Back);
+    return events;
+}
+
 bool FacadeTmexDriver::prepareSimulatedLine(std::int16_t port, const QString& configFile, QString* error) {
     if (configFile.isEmpty())
         return true; // the registry builds the default line on first use

@@ -24,6 +24,7 @@ public:
     // The facade's own block call: the adapter gets the whole transaction at once.
     bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
                  bool strongPullupAfter) override;
+    std::vector<AdapterEvent> takeAdapterEvents(std::int32_t session) override;
 
     // Installs the simulated line of a port from a configuration file (the default line when the name is empty).
     // False with the reason when the file cannot be used. Thread-safe.

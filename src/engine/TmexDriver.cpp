@@ -17,3 +17,7 @@ bool TmexDriver::TMBlock(std::int32_t session, std::int32_t state, Select select
     }
     return true;
 }
+
+std::vector<TmexDriver::AdapterEvent> TmexDriver::takeAdapterEvents(std::int32_t) {
+    return {};
+}

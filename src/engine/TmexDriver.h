@@ -46,6 +46,11 @@ public:
     enum class Select { Match, Skip };
     virtual bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
                          bool strongPullupAfter);
+
+    // The adapter's device went away (Lost) or was opened again by the driver (Back): the changes since the last
+    // call, oldest first. A driver that cannot tell has none.
+    enum class AdapterEvent { Lost, Back };
+    virtual std::vector<AdapterEvent> takeAdapterEvents(std::int32_t session);
 };
 
 // Driver result codes the engine acts on.

@@ -116,8 +116,14 @@ qint64 longestUiGap(BusThread::Mode mode, int passesWanted) {
 class TestResponsiveness : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
     void uiNeverWaitsOnTheBus();
 };
+
+void TestResponsiveness::cleanup() {
+    const QStringList faults = onewire::Ds2480bEmulator::takeFaultJournal();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
 
 void TestResponsiveness::uiNeverWaitsOnTheBus() {
     // A machine busy with other work can hold any thread up now and then; a window that waited on the bus would

@@ -78,6 +78,7 @@ Status pullupStatus(int portType) {
 class TestOneWire : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
 
     void searchFindsEveryDevice_data();
     void searchFindsEveryDevice();
@@ -107,6 +108,12 @@ private slots:
     void romAndLevelCalls();
     void versions();
 };
+
+// The DS2480B emulators behind the DS9097U rows saw nothing a real chip would take otherwise than meant.
+void TestOneWire::cleanup() {
+    const QStringList faults = Ds2480bEmulator::takeFaultJournal();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
 
 void TestOneWire::searchFindsEveryDevice_data() {
     QTest::addColumn<int>("portType");
@@ -627,8 +634,9 @@ void TestOneWire::versions() {
     QVERIFY(TMGetTypeVersion(PortType::DS9097U).text.contains(QStringLiteral("DS2480B")));
     QVERIFY(TMGetTypeVersion(PortType::Simulated).ok());
     QVERIFY(TMGetTypeVersion(PortType::DS9097E).ok());
-    QCOMPARE(TMGetTypeVersion(PortType::DS9490).status, Status::NotAvailable);
-    QVERIFY(TMGetTypeVersion(PortType::DS9490).text.isEmpty());
+    QVERIFY(TMGetTypeVersion(PortType::DS9490).text.contains(QStringLiteral("DS2490")));
+    QCOMPARE(TMGetTypeVersion(7).status, Status::NotAvailable);
+    QVERIFY(TMGetTypeVersion(7).text.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestOneWire)

@@ -63,7 +63,14 @@ QByteArray readScratchpadBlock() {
 class TestSerialAdapters : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
     void datasheetReadRomSequence();
+    void strictEmulatorFaults_data();
+    void strictEmulatorFaults();
+    void detectionSequence_data();
+    void detectionSequence();
+    void unplugAndReplug_data();
+    void unplugAndReplug();
     void configurationAndBits();
     void searchAcceleratorByteFormat();
     void detectionLeavesKnownState();
@@ -84,6 +91,12 @@ private slots:
     void ds9097eMisbehavingPeer_data();
     void ds9097eMisbehavingPeer();
 };
+
+// Whatever a test did, the DS2480B emulators saw nothing a real chip would take otherwise than meant.
+void TestSerialAdapters::cleanup() {
+    const QStringList faults = Ds2480bEmulator::takeFaultJournal();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+}
 
 // The datasheet's Read ROM example, byte for byte.
 void TestSerialAdapters::datasheetReadRomSequence() {
@@ -106,6 +119,154 @@ void TestSerialAdapters::datasheetReadRomSequence() {
     // A break starts the chip over: the next byte is a timing byte again.
     chip.breakReceived();
     QCOMPARE(chip.receive(QByteArray::fromHex("C1"), 9600), QByteArray());
+    // On a pseudo-terminal (no baud rate) a lone NUL in command mode is a break-less host's break; in data mode
+    // it is a data byte.
+    QCOMPARE(chip.receive(QByteArray(1, '\0'), 0), QByteArray());
+    QVERIFY(chip.awaitingTimingByte());
+    chip.receive(QByteArray::fromHex("C1E1"), 0);
+    QCOMPARE(chip.receive(QByteArray(1, '\0'), 0).toHex(), "00");
+    QVERIFY(chip.inDataMode());
+}
+
+void TestSerialAdapters::strictEmulatorFaults_data() {
+    QTest::addColumn<QByteArray>("bytes"); // after the timing byte
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("legal: reset, data, back to command mode") << QByteArray::fromHex("C1E1CCE3C1") << 9600 << false;
+    QTest::newRow("legal: escaped 0xe3 in data mode") << QByteArray::fromHex("E1E3E3E3C1") << 9600 << false;
+    QTest::newRow("legal: flexible timings then flexible reset") << QByteArray::fromHex("17C5") << 9600 << false;
+    QTest::newRow("0xe3 in command mode") << QByteArray::fromHex("E3") << 9600 << true;
+    QTest::newRow("data byte in command mode") << QByteArray::fromHex("CC") << 9600 << true;
+    QTest::newRow("standard reset after flexible timings") << QByteArray::fromHex("45C1") << 9600 << true;
+    QTest::newRow("standard bit after flexible timings") << QByteArray::fromHex("5B91") << 9600 << true;
+    QTest::newRow("standard search after flexible timings") << QByteArray::fromHex("17B1") << 9600 << true;
+    QTest::newRow("strong pull-up duration code 6") << QByteArray::fromHex("3D") << 9600 << true;
+    QTest::newRow("inverted baud rate code") << QByteArray::fromHex("79") << 9600 << true;
+    QTest::newRow("read of parameter 0") << QByteArray::fromHex("01") << 9600 << true;
+    QTest::newRow("bytes at the wrong baud rate") << QByteArray::fromHex("C1") << 19200 << true;
+}
+
+void TestSerialAdapters::strictEmulatorFaults() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, baud);
+    QFETCH(bool, fault);
+    TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
+    Ds2480bEmulator chip(t.line);
+    chip.receive(QByteArray::fromHex("C1"), 9600);
+    chip.receive(bytes, baud);
+    QCOMPARE(chip.faults().isEmpty(), !fault);
+    QCOMPARE(Ds2480bEmulator::takeFaultJournal(), chip.faults());
+    // A wrong timing byte is a fault too.
+    Ds2480bEmulator fresh(t.line);
+    fresh.receive(QByteArray::fromHex("E3"), 9600);
+    QCOMPARE(Ds2480bEmulator::takeFaultJournal().size(), 1);
+}
+
+namespace {
+// A port that cannot send a break, like some USB serial converters.
+class BreaklessPort : public MemorySerialPort {
+public:
+    using MemorySerialPort::MemorySerialPort;
+    Status sendBreak(int) override { return Status::NotSupported; }
+};
+
+// Records what reaches the chip, with the baud rate and the breaks.
+class RecordingPeer : public SerialPeer {
+public:
+    explicit RecordingPeer(std::shared_ptr<Ds2480bEmulator> chip)
+        : m_chip(std::move(chip)) {}
+    QStringList log;
+    QByteArray receive(const QByteArray& bytes, int baud) override {
+        log.append(QStringLiteral("%1@%2").arg(QString::fromLatin1(bytes.toHex())).arg(baud));
+        return m_chip->receive(bytes, baud);
+    }
+    void breakReceived() override {
+        log.append(QStringLiteral("break"));
+        m_chip->breakReceived();
+    }
+
+private:
+    std::shared_ptr<Ds2480bEmulator> m_chip;
+};
+} // namespace
+
+void TestSerialAdapters::detectionSequence_data() {
+    QTest::addColumn<bool>("canBreak");
+    QTest::addColumn<QStringList>("expected");
+    // The configuration: slew rate 1.37 V/us, write-1 low 10 us, sample offset 8 us, the baud-rate read-back, one
+    // bit at flexible speed, strong pull-up infinite; then TMSetup's reset at flexible speed.
+    const QString config = QStringLiteral("17455b0f953f@9600");
+    QTest::newRow("break") << true
+                           << QStringList{QStringLiteral("break"), QStringLiteral("c1@9600"), config,
+                                          QStringLiteral("c5@9600")};
+    QTest::newRow("NUL at 4800 baud") << false
+                                      << QStringList{QStringLiteral("00@4800"), QStringLiteral("c1@9600"), config,
+                                                     QStringLiteral("c5@9600")};
+}
+
+void TestSerialAdapters::detectionSequence() {
+    QFETCH(bool, canBreak);
+    QFETCH(QStringList, expected);
+    TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
+    auto chip = std::make_shared<Ds2480bEmulator>(t.line);
+    // The chip left in data mode by an earlier program: only the reset cycle brings it back.
+    chip->receive(QByteArray::fromHex("C1E1"), 9600);
+    auto peer = std::make_shared<RecordingPeer>(chip);
+    setSerialPortFactory([&](const QString& device) -> std::unique_ptr<SerialPort> {
+        if (canBreak)
+            return std::make_unique<MemorySerialPort>(peer, device);
+        return std::make_unique<BreaklessPort>(peer, device);
+    });
+    const TMStartResult start = TMExtendedStartSession(3, PortType::DS9097U);
+    QVERIFY(start.ok());
+    QCOMPARE(TMSetup(start.handle), TMSetupResult::Ready);
+    QCOMPARE(peer->log, expected);
+    QCOMPARE(chip->parameter(ds2480b::PulldownSlewRate), 3);
+    QCOMPARE(TMEndSession(start.handle), Status::Done);
+    setSerialPortFactory({});
+}
+
+void TestSerialAdapters::unplugAndReplug_data() {
+    QTest::addColumn<int>("portType");
+    QTest::newRow("DS9097U") << int(PortType::DS9097U);
+    QTest::newRow("DS9097E") << int(PortType::DS9097E);
+}
+
+// The serial device goes away in the middle of a session and comes back: calls fail meanwhile, the adapter is
+// opened again by itself at most once a second, and the loss and the return are told once each.
+void TestSerialAdapters::unplugAndReplug() {
+    QFETCH(int, portType);
+    const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 18.5);
+    AdapterRig rig(portType, makeLine({s}));
+    QCOMPARE(rig.open(), TMSetupResult::Ready);
+    QVERIFY(TMBlock(rig.handle(), Select::Skip, QByteArray(1, '\x44'), true).ok());
+    rig.advanceMs(750);
+    QByteArray pad;
+    QCOMPARE(rig.readScratchpad(s.rom, &pad), Status::Done);
+
+    rig.serial()->setUnplugged(true);
+    QCOMPARE(rig.readScratchpad(s.rom, &pad), Status::IoError);
+    QCOMPARE(TMTakeAdapterEvents(rig.handle()), std::vector<TMAdapterEvent>{TMAdapterEvent::Lost});
+    const int opens = rig.serial()->openCount();
+    // Within the second nothing is tried; after it one attempt, which fails while the device is away.
+    QCOMPARE(TMTouchReset(rig.handle()), Status::IoError);
+    QCOMPARE(rig.serial()->openCount(), opens);
+    rig.advanceMs(1000);
+    QCOMPARE(TMTouchReset(rig.handle()), Status::IoError);
+    QCOMPARE(TMTouchReset(rig.handle()), Status::IoError);
+    QCOMPARE(rig.serial()->openCount(), opens + 1);
+    QVERIFY(TMTakeAdapterEvents(rig.handle()).empty());
+
+    rig.serial()->setUnplugged(false);
+    if (rig.emulator())
+        rig.emulator()->powerOnReset(); // the DS2480B is powered from the port and starts over
+    QCOMPARE(rig.readScratchpad(s.rom, &pad), Status::IoError);
+    rig.advanceMs(1000);
+    QCOMPARE(rig.readScratchpad(s.rom, &pad), Status::Done);
+    QCOMPARE(decodeDs18b20(pad), 18.5);
+    QCOMPARE(TMTakeAdapterEvents(rig.handle()), std::vector<TMAdapterEvent>{TMAdapterEvent::Back});
+    QCOMPARE(TMTouchReset(rig.handle()), Status::Done);
+    QVERIFY(TMTakeAdapterEvents(rig.handle()).empty());
 }
 
 void TestSerialAdapters::configurationAndBits() {
@@ -116,18 +277,21 @@ void TestSerialAdapters::configurationAndBits() {
     QCOMPARE(chip.receive(QByteArray::fromHex("17455B0F07"), 9600).toHex(), "16445a0008");
     QCOMPARE(chip.receive(QByteArray::fromHex("3F07"), 9600).toHex(), "3e0e");
     QCOMPARE(chip.parameter(ds2480b::StrongPullupDuration), 7);
-    // Single bits: write 1 reads back 1 on an idle line, write 0 reads 0.
-    QCOMPARE(chip.receive(QByteArray::fromHex("9181"), 9600).toHex(), "9380");
+    // Single bits at flexible speed: write 1 reads back 1 on an idle line, write 0 reads 0.
+    QCOMPARE(chip.receive(QByteArray::fromHex("9585"), 9600).toHex(), "9784");
     // A bit with strong pull-up: the answer at once, the pulse response only at termination.
-    QCOMPARE(chip.receive(QByteArray::fromHex("93"), 9600).toHex(), "93");
+    QCOMPARE(chip.receive(QByteArray::fromHex("97"), 9600).toHex(), "97");
     QVERIFY(chip.pulseActive());
     QVERIFY(t.line->strongPullupActive());
     QCOMPARE(chip.receive(QByteArray::fromHex("F1"), 9600).toHex(), "ec");
     QVERIFY(!t.line->strongPullupActive());
     // Termination without a pulse answers nothing.
     QCOMPARE(chip.receive(QByteArray::fromHex("F1"), 9600), QByteArray());
+    QVERIFY(chip.faults().isEmpty());
     // Bytes at another baud rate than the chip's are lost.
-    QCOMPARE(chip.receive(QByteArray::fromHex("C1"), 19200), QByteArray());
+    QCOMPARE(chip.receive(QByteArray::fromHex("C5"), 19200), QByteArray());
+    QCOMPARE(chip.faults().size(), 1);
+    Ds2480bEmulator::takeFaultJournal();
 }
 
 // One device on the line: the accelerator answers its ROM bits in the odd bit positions, with no
@@ -138,7 +302,7 @@ void TestSerialAdapters::searchAcceleratorByteFormat() {
     Ds2480bEmulator chip(t.line);
     chip.receive(QByteArray::fromHex("C1"), 9600);
     QByteArray answer =
-        chip.receive(QByteArray::fromHex("C1E1F0E3B1E1") + QByteArray(16, '\0') + QByteArray::fromHex("E3A1"), 9600);
+        chip.receive(QByteArray::fromHex("C5E1F0E3B5E1") + QByteArray(16, '\0') + QByteArray::fromHex("E3A5"), 9600);
     QCOMPARE(answer.size(), 18);
     QCOMPARE(answer.left(2).toHex(), "cdf0");
     for (int i = 0; i < 64; ++i) {

@@ -2,6 +2,7 @@
 
 #include "AdapterFactory.h"
 #include "Crc8.h"
+#include "OneWireSession.h"
 #include "ds9097e/Ds9097eEmulator.h"
 #include "sim/SimulatedLineRegistry.h"
 
@@ -56,6 +57,8 @@ AdapterRig::AdapterRig(int portType, TestLine line, int port)
     , m_port(port)
     , m_line(std::move(line))
     , m_serial(std::make_shared<MemorySerialPort*>(nullptr)) {
+    // The sessions reopen lost adapters by the line's time.
+    setSessionClock(m_line.clock);
     if (portType == PortType::Simulated) {
         SimulatedLineRegistry::install(port, m_line.line);
     } else {
@@ -78,6 +81,7 @@ AdapterRig::AdapterRig(int portType, TestLine line, int port)
 AdapterRig::~AdapterRig() {
     if (m_handle > 0)
         TMEndSession(m_handle);
+    setSessionClock({});
     if (m_portType == PortType::Simulated)
         SimulatedLineRegistry::remove(m_port);
     else

@@ -63,6 +63,9 @@ struct TransactionResult {
 //
 // A strong pull-up, once started, lasts until endStrongPullup() or the next operation on the line, which
 // ends it first.
+//
+// An adapter whose device has gone away (unplugged) answers IoError. The session then closes it and later
+// calls open() and setup() again until the device is back, so both must work after close().
 class BusMaster {
 public:
     virtual ~BusMaster();

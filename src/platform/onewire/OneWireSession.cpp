@@ -1,11 +1,38 @@
 #include "OneWireSession.h"
 
 #include "OneWireLog.h"
+#include "sim/SimClock.h"
+
+#include <mutex>
 
 namespace onewire {
 
-OneWireSession::OneWireSession(std::unique_ptr<BusMaster> master)
-    : m_master(std::move(master)) {}
+namespace {
+std::mutex& clockMutex() {
+    static std::mutex m;
+    return m;
+}
+std::shared_ptr<const SimClock>& sessionClock() {
+    static std::shared_ptr<const SimClock> clock;
+    return clock;
+}
+} // namespace
+
+void setSessionClock(std::shared_ptr<const SimClock> clock) {
+    std::lock_guard lock(clockMutex());
+    sessionClock() = std::move(clock);
+}
+
+OneWireSession::OneWireSession(std::unique_ptr<BusMaster> master, std::shared_ptr<const SimClock> clock)
+    : m_master(std::move(master))
+    , m_clock(std::move(clock)) {
+    if (!m_clock) {
+        std::lock_guard lock(clockMutex());
+        m_clock = sessionClock();
+    }
+    if (!m_clock)
+        m_clock = std::make_shared<SteadyClock>();
+}
 
 OneWireSession::~OneWireSession() {
     close();
@@ -14,65 +41,111 @@ OneWireSession::~OneWireSession() {
 Status OneWireSession::open() {
     const Status st = m_master->open();
     m_open = st == Status::Done;
+    m_lost = false;
     return st;
 }
 
 void OneWireSession::close() {
     if (!m_open)
         return;
-    m_master->close();
+    if (!m_lost)
+        m_master->close();
     m_open = false;
+    m_lost = false;
+    clearLevel();
+}
+
+void OneWireSession::clearLevel() {
     m_primed = false;
     m_level = Level::Normal;
+}
+
+Status OneWireSession::usable() {
+    if (!m_open)
+        return Status::NotOpen;
+    if (!m_lost)
+        return Status::Done;
+    const std::int64_t now = m_clock->nowUs();
+    if (now - m_lastAttemptUs < ReopenIntervalUs)
+        return Status::IoError;
+    m_lastAttemptUs = now;
+    Status st = m_master->open();
+    if (st == Status::Done) {
+        st = m_master->setup();
+        if (st != Status::Done)
+            m_master->close();
+    }
+    if (st != Status::Done) {
+        qCDebug(lcOneWire) << "adapter still gone:" << m_master->description() << statusText(st);
+        return Status::IoError;
+    }
+    qCInfo(lcOneWire) << "adapter back:" << m_master->description();
+    m_lost = false;
+    m_linkEvents.push_back(LinkEvent::Back);
+    return Status::Done;
+}
+
+Status OneWireSession::watch(Status st) {
+    // NotOpen from an adapter the session holds open means its port closed under it.
+    if (m_open && !m_lost && (st == Status::IoError || st == Status::NotOpen)) {
+        qCInfo(lcOneWire) << "adapter lost:" << m_master->description();
+        m_master->close();
+        m_lost = true;
+        m_lastAttemptUs = m_clock->nowUs();
+        m_linkEvents.push_back(LinkEvent::Lost);
+        clearLevel();
+        return Status::IoError;
+    }
+    return st;
 }
 
 Status OneWireSession::setup() {
-    if (!m_open)
-        return Status::NotOpen;
-    m_level = Level::Normal;
-    m_primed = false;
-    return m_master->setup();
+    if (const Status st = usable(); st != Status::Done)
+        return st;
+    clearLevel();
+    return watch(m_master->setup());
 }
 
 Status OneWireSession::touchReset() {
-    if (!m_open)
-        return Status::NotOpen;
-    m_level = Level::Normal;
-    m_primed = false;
-    return m_master->reset();
+    if (const Status st = usable(); st != Status::Done)
+        return st;
+    clearLevel();
+    return watch(m_master->reset());
 }
 
 Status OneWireSession::access() {
-    if (!m_open)
-        return Status::NotOpen;
     if (!m_selected)
-        return Status::InvalidArgument;
-    m_level = Level::Normal;
-    m_primed = false;
+        return m_open ? Status::InvalidArgument : Status::NotOpen;
+    if (const Status st = usable(); st != Status::Done)
+        return st;
+    clearLevel();
     Transaction t;
     t.select = Select::Match;
     t.rom = *m_selected;
-    return m_master->transaction(t).status;
+    return watch(m_master->transaction(t).status);
 }
 
 ByteResult OneWireSession::touchByte(std::uint8_t byte) {
-    if (!m_open)
-        return {Status::NotOpen, 0};
+    if (const Status st = usable(); st != Status::Done)
+        return {st, 0};
     if (m_primed) {
         m_primed = false;
-        const ByteResult r = m_master->touchByteStrongPullup(byte);
+        ByteResult r = m_master->touchByteStrongPullup(byte);
+        r.status = watch(r.status);
         m_level = r.status == Status::Done ? Level::StrongPullup : Level::Normal;
         return r;
     }
     m_level = Level::Normal;
-    return m_master->touchByte(byte);
+    ByteResult r = m_master->touchByte(byte);
+    r.status = watch(r.status);
+    return r;
 }
 
 Status OneWireSession::strongPullupNow() {
-    if (!m_open)
-        return Status::NotOpen;
+    if (const Status st = usable(); st != Status::Done)
+        return st;
     m_primed = false;
-    const Status st = m_master->startStrongPullup();
+    const Status st = watch(m_master->startStrongPullup());
     if (st == Status::Done)
         m_level = Level::StrongPullup;
     return st;
@@ -90,9 +163,11 @@ Status OneWireSession::primeStrongPullupAfterNextByte() {
 Status OneWireSession::normalLevel() {
     if (!m_open)
         return Status::NotOpen;
-    m_primed = false;
-    m_level = Level::Normal;
-    return m_master->endStrongPullup();
+    clearLevel();
+    // A lost adapter has no pull-up to end; its port was closed with it.
+    if (m_lost)
+        return Status::Done;
+    return watch(m_master->endStrongPullup());
 }
 
 Status OneWireSession::familySearchSetup(std::uint8_t family) {
@@ -103,23 +178,22 @@ Status OneWireSession::familySearchSetup(std::uint8_t family) {
 }
 
 Status OneWireSession::next() {
-    if (!m_open)
-        return Status::NotOpen;
-    m_level = Level::Normal;
-    m_primed = false;
+    if (const Status st = usable(); st != Status::Done)
+        return st;
+    clearLevel();
     const SearchStep step = m_search.next(*m_master);
     if (step.status == Status::Done) {
         m_found = true;
         qCDebug(lcOneWire) << "found" << step.rom.toHex();
     }
-    return step.status;
+    return watch(step.status);
 }
 
 TransactionResult OneWireSession::block(Select select, const QByteArray& data, bool strongPullupAfter) {
-    if (!m_open)
-        return {Status::NotOpen, {}};
     if (select == Select::Match && !m_selected)
-        return {Status::InvalidArgument, {}};
+        return {m_open ? Status::InvalidArgument : Status::NotOpen, {}};
+    if (const Status st = usable(); st != Status::Done)
+        return {st, {}};
     m_primed = false;
     Transaction t;
     t.select = select;
@@ -127,7 +201,8 @@ TransactionResult OneWireSession::block(Select select, const QByteArray& data, b
         t.rom = *m_selected;
     t.data = data;
     t.strongPullupAfter = strongPullupAfter;
-    const TransactionResult r = m_master->transaction(t);
+    TransactionResult r = m_master->transaction(t);
+    r.status = watch(r.status);
     const bool powered = strongPullupAfter && m_master->hasStrongPullup();
     m_level = r.status == Status::Done && powered ? Level::StrongPullup : Level::Normal;
     return r;

@@ -269,6 +269,16 @@ TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray
     return {r.status, r.received};
 }
 
+std::vector<TMAdapterEvent> TMTakeAdapterEvents(TMHandle session) {
+    SessionAccess s(session);
+    if (s.status() != Status::Done)
+        return {};
+    std::vector<TMAdapterEvent> events;
+    for (const OneWireSession::LinkEvent e : s->takeLinkEvents())
+        events.push_back(e == OneWireSession::LinkEvent::Lost ? TMAdapterEvent::Lost : TMAdapterEvent::Back);
+    return events;
+}
+
 QString Get_Version() {
     return QStringLiteral("Orvalis 1-Wire driver " ORVALIS_VERSION);
 }
@@ -279,6 +289,8 @@ TMVersionResult TMGetTypeVersion(std::int16_t portType) {
         return {Status::Done, QStringLiteral("DS9097E (passive serial adapter) " ORVALIS_VERSION)};
     case onewire::PortType::DS9097U:
         return {Status::Done, QStringLiteral("DS9097U (DS2480B serial line driver) " ORVALIS_VERSION)};
+    case onewire::PortType::DS9490:
+        return {Status::Done, QStringLiteral("DS9490 (DS2490 USB bridge) " ORVALIS_VERSION)};
     case onewire::PortType::Simulated:
         return {Status::Done, QStringLiteral("Simulated 1-Wire line " ORVALIS_VERSION)};
     default:

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // The program's 1-Wire driver interface, with the names and result codes of the TMEX driver library it
 // stands in for. Each call returns an explicit result: a Status (Status::Done where the driver answered 1),
@@ -105,6 +106,12 @@ onewire::Status TMNext(TMHandle session, std::int32_t state);
 // gets it all at once: on the DS9097U one write and one read, on the DS9097E two (the reset, then the
 // slots). A primed pull-up does not carry over into it.
 TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray& send, bool strongPullupAfter = false);
+
+// Our addition: what happened to the session's adapter since the last call, oldest first. Lost: its device
+// went away (unplugged); calls then fail with IoError, and the first call a second or more after the last
+// attempt opens and sets up the adapter again by itself. Back: that worked. Empty for a bad handle.
+enum class TMAdapterEvent { Lost, Back };
+std::vector<TMAdapterEvent> TMTakeAdapterEvents(TMHandle session);
 
 // The version text of this driver layer.
 QString Get_Version();

@@ -26,13 +26,20 @@ constexpr std::uint8_t SpeedOverdrive = 0x08;
 constexpr std::uint8_t SpeedPulse = 0x0C;       // the speed field of a pulse command
 constexpr std::uint8_t StrongPullupFlag = 0x02; // single bit: strong pull-up after the slot; pulse: arm
 
-constexpr std::uint8_t Reset = CommFlag | FunctionReset | SpeedStandard;              // 0xC1
-constexpr std::uint8_t SearchOn = CommFlag | FunctionSearch | BitOne | SpeedStandard; // 0xB1
-constexpr std::uint8_t SearchOff = CommFlag | FunctionSearch | SpeedStandard;         // 0xA1
-constexpr std::uint8_t StrongPullupPulse = CommFlag | FunctionPulse | SpeedPulse;     // 0xED
+// The first byte after power-up or a break: a reset at standard speed and 9600 baud, which the chip only uses
+// to calibrate its timing.
+constexpr std::uint8_t TimingByte = CommFlag | FunctionReset | SpeedStandard;     // 0xC1
+constexpr std::uint8_t StrongPullupPulse = CommFlag | FunctionPulse | SpeedPulse; // 0xED
 
-constexpr std::uint8_t singleBit(bool bit, bool strongPullupAfter = false) {
-    return static_cast<std::uint8_t>(CommFlag | FunctionSingleBit | (bit ? BitOne : 0) | SpeedStandard |
+// Communication commands at a speed (SpeedStandard, SpeedFlexible, SpeedOverdrive).
+constexpr std::uint8_t resetCommand(std::uint8_t speed) {
+    return static_cast<std::uint8_t>(CommFlag | FunctionReset | speed);
+}
+constexpr std::uint8_t searchCommand(bool on, std::uint8_t speed) {
+    return static_cast<std::uint8_t>(CommFlag | FunctionSearch | (on ? BitOne : 0) | speed);
+}
+constexpr std::uint8_t singleBit(bool bit, std::uint8_t speed, bool strongPullupAfter = false) {
+    return static_cast<std::uint8_t>(CommFlag | FunctionSingleBit | (bit ? BitOne : 0) | speed |
                                      (strongPullupAfter ? StrongPullupFlag : 0));
 }
 
@@ -58,6 +65,13 @@ enum Parameter : std::uint8_t {
     BaudRate = 7,             // RBR
 };
 constexpr std::uint8_t SpudInfinite = 7;
+constexpr std::uint8_t SpudForbidden = 6;   // the datasheet warns that this code gives unexpected results
+constexpr std::uint8_t RbrInvertedFrom = 4; // codes 4..7 invert the polarity of RXD and TXD
+
+// The flexible-speed timings our adapter sets (value codes): 1.37 V/µs, 10 µs, 8 µs.
+constexpr std::uint8_t SlewRate137 = 3;
+constexpr std::uint8_t Write1Low10us = 2;
+constexpr std::uint8_t SampleOffset8us = 5;
 
 constexpr std::uint8_t configWrite(Parameter parameter, std::uint8_t value) {
     return static_cast<std::uint8_t>((parameter << 4) | ((value & 0x07) << 1) | 0x01);

@@ -3,6 +3,8 @@
 #include "OneWireLog.h"
 #include "sim/SimulatedLine.h"
 
+#include <mutex>
+
 namespace onewire {
 
 using namespace ds2480b;
@@ -11,7 +13,28 @@ namespace {
 constexpr std::int64_t SpudUs[8] = {16400, 65500, 131000, 262000, 524000, 1048000, 0, PowerWindow::Forever};
 constexpr int BaudRates[4] = {9600, 19200, 57600, 115200};
 constexpr std::uint8_t StrongPullupPulseResponse = 0xEC; // a 5 V pulse command's upper six bits
+
+std::mutex& journalMutex() {
+    static std::mutex m;
+    return m;
+}
+QStringList& journal() {
+    static QStringList j;
+    return j;
+}
 } // namespace
+
+QStringList Ds2480bEmulator::takeFaultJournal() {
+    std::lock_guard lock(journalMutex());
+    return std::exchange(journal(), {});
+}
+
+void Ds2480bEmulator::fault(const QString& what) {
+    qCWarning(lcOneWireSim) << "DS2480B protocol fault:" << what;
+    m_faults.append(what);
+    std::lock_guard lock(journalMutex());
+    journal().append(what);
+}
 
 Ds2480bEmulator::Ds2480bEmulator(std::shared_ptr<SimulatedLine> line)
     : m_line(std::move(line)) {
@@ -26,6 +49,7 @@ void Ds2480bEmulator::powerOnReset() {
     m_searchAccelerator = false;
     m_pullupArmed = false;
     m_pulseActive = false;
+    m_flexibleTimingsSet = false;
     // Defaults after power-up: 15 V/µs, 512 µs, 524 ms, 8 µs, 3 µs, 1.8 mA, 9600 baud.
     m_parameters = {0, 0, 4, 4, 0, 0, 0, 0};
 }
@@ -45,13 +69,18 @@ std::int64_t Ds2480bEmulator::strongPullupDurationUs() const {
 
 QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
     QByteArray out;
+    // A NUL at 4800 baud holds the line low past the stop bit the chip expects at 9600: it sees a break. At an
+    // unknown rate (a pseudo-terminal) a lone NUL where no command has one is taken as that break too.
+    const bool nulBreak = rate == 0 && bytes == QByteArray(1, '\0') && m_mode != Mode::Data;
+    if ((rate == 4800 && bytes.contains('\0')) || nulBreak) {
+        breakReceived();
+        return out;
+    }
     const bool calibrating = m_mode == Mode::AwaitTiming;
-    if (rate > 0 && !calibrating && rate != baudRate()) {
-        // A NUL at 4800 baud holds the line low past the stop bit: the chip sees a break.
-        if (rate == 4800 && bytes.contains('\0'))
-            breakReceived();
-        else
-            qCDebug(lcOneWireSim) << "DS2480B: bytes at" << rate << "baud while set to" << baudRate() << "lost";
+    const int expected = calibrating ? 9600 : baudRate();
+    if (rate > 0 && rate != expected) {
+        fault(
+            QStringLiteral("%1 bytes at %2 baud while the chip expects %3").arg(bytes.size()).arg(rate).arg(expected));
         return out;
     }
     for (char c : bytes) {
@@ -59,6 +88,8 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
         switch (m_mode) {
         case Mode::AwaitTiming:
             // The first byte only calibrates the chip's timing; it makes no line activity and no answer.
+            if (b != TimingByte)
+                fault(QStringLiteral("timing byte 0x%1 instead of 0xc1").arg(b, 2, 16, QLatin1Char('0')));
             m_mode = Mode::Command;
             break;
         case Mode::Command:
@@ -113,28 +144,29 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
     // Anything else ends a pulse the host forgot to terminate.
     terminatePulse(out);
 
+    if ((b & 0x01) == 0) {
+        // Not a command at all: most likely a data byte sent without switching to data mode.
+        fault(QStringLiteral("0x%1 in command mode is no command").arg(b, 2, 16, QLatin1Char('0')));
+        return;
+    }
     if ((b & 0x80) == 0) {
-        if ((b & 0x01) == 0)
-            return; // not a valid command: ignored
-        const auto parameter = static_cast<std::uint8_t>((b >> 4) & 0x07);
-        if (parameter == ReadParameter) {
-            const auto which = static_cast<std::uint8_t>((b >> 1) & 0x07);
-            out.append(static_cast<char>(which == 0 ? 0 : (m_parameters[which] << 1)));
-        } else {
-            m_parameters[parameter] = static_cast<std::uint8_t>((b >> 1) & 0x07);
-            out.append(static_cast<char>(b & 0xFE));
-        }
+        configurationByte(b, out);
         return;
     }
 
     const std::uint8_t function = b & FunctionMask;
     const std::uint8_t speed = b & SpeedMask;
     if (function == FunctionPulse && speed == 0) {
-        // Mode commands: 0xE1 to data mode; 0xE3 (already in command mode) and 0xF3 do nothing.
+        // 0xE1 switches to data mode. 0xE3 only leaves data mode: in command mode the chip takes it as a pulse
+        // command of its own, not as the no-op a host may hope for.
         if (b == DataMode)
             m_mode = Mode::Data;
+        else if (b == CommandMode)
+            fault(QStringLiteral("0xe3 sent in command mode"));
         return;
     }
+    if (function != FunctionPulse)
+        checkSpeed(b);
     switch (function) {
     case FunctionSingleBit: {
         const bool bit = (b & BitOne) != 0;
@@ -175,6 +207,33 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
     default:
         return;
     }
+}
+
+void Ds2480bEmulator::configurationByte(std::uint8_t b, QByteArray& out) {
+    const auto parameter = static_cast<std::uint8_t>((b >> 4) & 0x07);
+    const auto value = static_cast<std::uint8_t>((b >> 1) & 0x07);
+    if (parameter == ReadParameter) {
+        if (value == ReadParameter)
+            fault(QStringLiteral("read of parameter code 0"));
+        // The upper four bits as sent (all zero), the value code in bits 3..1.
+        out.append(static_cast<char>(value == 0 ? 0 : (m_parameters[value] << 1)));
+        return;
+    }
+    if (parameter == StrongPullupDuration && value == SpudForbidden)
+        fault(QStringLiteral("strong pull-up duration code 6"));
+    if (parameter == BaudRate && value >= RbrInvertedFrom)
+        fault(QStringLiteral("baud rate code %1 inverts the serial polarity").arg(value));
+    if (parameter == PulldownSlewRate || parameter == Write1LowTime || parameter == SampleOffset)
+        m_flexibleTimingsSet = true;
+    m_parameters[parameter] = value;
+    out.append(static_cast<char>(b & 0xFE));
+}
+
+void Ds2480bEmulator::checkSpeed(std::uint8_t b) {
+    // The slew rate, write-1 low time and sample offset shape only flexible-speed slots.
+    if (m_flexibleTimingsSet && (b & SpeedMask) == SpeedStandard)
+        fault(QStringLiteral("0x%1 at standard speed after the flexible timings were set")
+                  .arg(b, 2, 16, QLatin1Char('0')));
 }
 
 void Ds2480bEmulator::dataByte(std::uint8_t b, QByteArray& out) {

@@ -3,6 +3,8 @@
 #include "Ds2480bCommands.h"
 #include "serial/SerialPeer.h"
 
+#include <QStringList>
+
 #include <array>
 #include <memory>
 
@@ -15,11 +17,19 @@ class SimulatedLine;
 // optional strong pull-up, search accelerator control, pulse, configuration) or data mode (each byte a
 // 1-Wire byte, or with the accelerator on four search steps, 0xE3 escaping to command mode unless doubled).
 // Serves tests through MemorySerialPort and linesim on a pseudo-terminal.
+//
+// It is strict: a byte that a real chip would take as something other than what the host plainly meant is a
+// protocol fault, which it logs and records and then handles as the chip would. Faults are: a timing byte
+// other than 0xC1 at 9600 baud, 0xE3 in command mode (only data mode leaves by it), a byte with bit 0 clear
+// in command mode (no command has one), a configuration value the datasheet rules out (SPUD code 6, the
+// inverted RBR codes, a read of parameter 0), bytes at another baud rate than the chip's, and a reset, bit or
+// search command at standard speed after the host set the flexible-speed timings (which then do not apply).
 class Ds2480bEmulator : public SerialPeer {
 public:
     explicit Ds2480bEmulator(std::shared_ptr<SimulatedLine> line);
 
-    // baudRate 0 means unknown (a pseudo-terminal): every byte is taken as sent at the chip's rate.
+    // baudRate 0 means unknown (a pseudo-terminal): every byte is taken as sent at the chip's rate, except a lone
+    // NUL outside data mode, which is taken as the 4800-baud break of a host whose port sends none.
     QByteArray receive(const QByteArray& bytes, int baudRate) override;
     void breakReceived() override;
     // The chip as after power-up: waiting for its timing byte, default configuration.
@@ -32,6 +42,11 @@ public:
     std::uint8_t parameter(ds2480b::Parameter parameter) const { return m_parameters[parameter]; }
     int baudRate() const;
 
+    // The protocol faults seen so far, oldest first.
+    QStringList faults() const { return m_faults; }
+    // Every fault of every emulator of the process since the last call; test fixtures check it is empty.
+    static QStringList takeFaultJournal();
+
 private:
     enum class Mode { AwaitTiming, Command, Data };
 
@@ -40,6 +55,9 @@ private:
     void startTimedOrInfinitePullup(std::uint8_t pulseResponse, QByteArray& out);
     void terminatePulse(QByteArray& out);
     std::int64_t strongPullupDurationUs() const;
+    void fault(const QString& what);
+    void checkSpeed(std::uint8_t command);
+    void configurationByte(std::uint8_t byte, QByteArray& out);
 
     std::shared_ptr<SimulatedLine> m_line;
     Mode m_mode = Mode::AwaitTiming;
@@ -49,6 +67,8 @@ private:
     bool m_pulseActive = false; // an infinite pulse waits for its termination command
     std::uint8_t m_pulseResponse = 0;
     std::array<std::uint8_t, 8> m_parameters{};
+    bool m_flexibleTimingsSet = false;
+    QStringList m_faults;
 };
 
 } // namespace onewire

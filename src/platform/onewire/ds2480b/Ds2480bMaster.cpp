@@ -9,6 +9,13 @@ using namespace ds2480b;
 
 namespace {
 constexpr int BaudRate9600 = 9600;
+constexpr int BaudRate4800 = 4800;
+// Every reset, bit and search runs at flexible speed, so that the slew rate, write-1 low time and sample
+// offset set at detection apply.
+constexpr std::uint8_t Speed = SpeedFlexible;
+constexpr std::uint8_t Reset = resetCommand(Speed);
+constexpr std::uint8_t SearchOn = searchCommand(true, Speed);
+constexpr std::uint8_t SearchOff = searchCommand(false, Speed);
 constexpr std::uint8_t MatchRom = 0x55;
 constexpr std::uint8_t SkipRom = 0xCC;
 
@@ -61,7 +68,7 @@ struct Ds2480bMaster::Packet {
     // A byte as eight single-bit commands, the last one starting the strong pull-up.
     void poweredByte(std::uint8_t byte) {
         for (int i = 0; i < 8; ++i)
-            command(singleBit(((byte >> i) & 1) != 0, i == 7));
+            command(singleBit(((byte >> i) & 1) != 0, Speed, i == 7));
     }
 };
 
@@ -113,43 +120,57 @@ Status Ds2480bMaster::ensureReady() {
     return m_ready ? Status::Done : detect();
 }
 
+Status Ds2480bMaster::masterResetCycle() {
+    // A break makes the chip run its master reset cycle. A port that cannot send one gets the same from a NUL
+    // at 4800 baud, whose low line lasts past the stop bit where the chip expects it at 9600.
+    const Status brk = m_port->sendBreak(m_timing.breakMs);
+    if (brk == Status::NotSupported) {
+        if (m_port->setBaudRate(BaudRate4800) != Status::Done ||
+            m_port->write(QByteArray(1, '\0'), m_timing.baseTimeoutMs) != Status::Done)
+            return Status::IoError;
+    } else if (brk != Status::Done) {
+        return Status::IoError;
+    }
+    return m_port->setBaudRate(BaudRate9600) == Status::Done ? Status::Done : Status::IoError;
+}
+
 Status Ds2480bMaster::detect() {
     Status st = Status::Timeout;
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_ready = false;
         m_pulseActive = false;
-        if (m_port->setBaudRate(BaudRate9600) != Status::Done)
+        if (m_port->setBaudRate(BaudRate9600) != Status::Done || masterResetCycle() != Status::Done)
             return fail(Status::IoError);
-        // A break makes the chip run its master reset; it then wants a reset command at 9600 baud to
-        // calibrate its timing, which gives no answer (one is dropped if the chip was already running).
-        m_port->sendBreak(m_timing.breakMs);
+        // After the reset cycle the chip wants its timing byte at 9600 baud; it answers nothing and leaves the
+        // chip in command mode at standard speed. A chip that missed the break takes it as a reset and answers;
+        // that answer is dropped.
         m_port->discardInput();
-        if (m_port->write(QByteArray(1, static_cast<char>(Reset)), m_timing.baseTimeoutMs) != Status::Done)
+        if (m_port->write(QByteArray(1, static_cast<char>(TimingByte)), m_timing.baseTimeoutMs) != Status::Done)
             return fail(Status::IoError);
         QByteArray dropped;
         m_port->read(64, m_timing.settleMs, &dropped);
         m_mode = Mode::Command;
 
-        // 0xE3 first: a no-op in command mode, the way out of data mode otherwise. Then slew rate 1.37 V/µs,
-        // write-1 low time 10 µs, sample offset 8 µs, read the baud rate, one bit, strong pull-up infinite.
+        // The flexible-speed timings for long lines, the baud-rate read-back, one bit at flexible speed so that
+        // they apply from now on, and an infinite strong pull-up that the termination command ends.
         Packet p(Mode::Command);
-        p.command(CommandMode, 0);
-        p.command(configWrite(PulldownSlewRate, 3));
-        p.command(configWrite(Write1LowTime, 2));
-        p.command(configWrite(SampleOffset, 5));
-        p.command(configRead(BaudRate));
-        p.command(singleBit(true));
-        p.command(configWrite(StrongPullupDuration, SpudInfinite));
+        const std::uint8_t commands[] = {configWrite(PulldownSlewRate, SlewRate137),
+                                         configWrite(Write1LowTime, Write1Low10us),
+                                         configWrite(SampleOffset, SampleOffset8us),
+                                         configRead(BaudRate),
+                                         singleBit(true, Speed),
+                                         configWrite(StrongPullupDuration, SpudInfinite)};
+        for (std::uint8_t c : commands)
+            p.command(c);
         QByteArray r;
         st = exchange(p, &r);
         if (st == Status::Done) {
             const auto u = [&](int i) { return static_cast<std::uint8_t>(r[i]); };
-            const bool ok = u(0) == (configWrite(PulldownSlewRate, 3) & 0xFE) &&
-                            u(1) == (configWrite(Write1LowTime, 2) & 0xFE) &&
-                            u(2) == (configWrite(SampleOffset, 5) & 0xFE) && (u(3) & 0xF1) == 0x00 &&
-                            ((u(3) >> 1) & 0x03) == 0 && (u(4) & 0xFC) == (singleBit(true) & 0xFC) &&
-                            u(5) == (configWrite(StrongPullupDuration, SpudInfinite) & 0xFE);
-            if (ok) {
+            const auto echo = [&](int i) { return u(i) == (commands[i] & 0xFE); };
+            // The read-back keeps the upper four bits as sent and gives the value code in bits 3..1: 0 = 9600.
+            const bool baudOk = u(3) == (configRead(BaudRate) & 0xF0);
+            const bool bitOk = (u(4) & 0xFC) == (commands[4] & 0xFC);
+            if (echo(0) && echo(1) && echo(2) && baudOk && bitOk && echo(5)) {
                 m_ready = true;
                 qCDebug(lcOneWireDs2480b) << "DS2480B detected on" << m_port->name();
                 return Status::Done;
@@ -211,7 +232,7 @@ BitResult Ds2480bMaster::touchBit(bool bit) {
     if (const Status st = ensureReady(); st != Status::Done)
         return {st, false};
     Packet p = beginPacket();
-    const std::uint8_t command = singleBit(bit);
+    const std::uint8_t command = singleBit(bit, Speed);
     p.command(command);
     QByteArray r;
     if (const Status st = exchange(p, &r); st != Status::Done)

@@ -7,14 +7,17 @@
 
 namespace onewire {
 
-// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. Every
-// operation is packed into one write and one read: a reset, Match ROM and a block of bytes go out as one
-// string of commands and data, and so does a whole search pass with the search accelerator. The strong
-// pull-up is a single-bit command with its pull-up flag and the pull-up duration set to infinite; it ends
-// with the termination command, which the next operation sends first.
+// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. It follows the
+// chip's mode exactly (a mode switch only to leave the other mode) and runs every reset, bit and search at
+// flexible speed, with the slew rate, write-1 low time and sample offset it set at detection. Every operation
+// is packed into one write and one read: a reset, Match ROM and a block of bytes go out as one string of
+// commands and data, and so does a whole search pass with the search accelerator. The strong pull-up is a
+// single-bit command with its pull-up flag and the pull-up duration set to infinite; it ends with the
+// termination command, which the next operation sends first.
 //
+// Detection starts with the chip's master reset cycle: a break, or where the port has none a NUL at 4800 baud.
 // When the adapter answers late, too little or nonsense, the operation fails with Timeout or ProtocolError
-// and the next one starts with a fresh break and detection.
+// and the next one starts with a fresh reset cycle and detection.
 class Ds2480bMaster : public BusMaster {
 public:
     struct Timing {
@@ -50,6 +53,7 @@ private:
     struct Packet;
 
     Status ensureReady();
+    Status masterResetCycle();
     Status detect();
     Packet beginPacket() const;
     Status exchange(const Packet& packet, QByteArray* response);

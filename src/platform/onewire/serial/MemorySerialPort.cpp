@@ -7,6 +7,9 @@ MemorySerialPort::MemorySerialPort(std::shared_ptr<SerialPeer> peer, QString nam
     , m_name(std::move(name)) {}
 
 Status MemorySerialPort::open(int baudRate) {
+    ++m_opens;
+    if (m_unplugged)
+        return Status::PortNotAvailable;
     if (m_openResult != Status::Done)
         return m_openResult;
     m_open = true;
@@ -23,6 +26,8 @@ void MemorySerialPort::close() {
 Status MemorySerialPort::setBaudRate(int baudRate) {
     if (!m_open)
         return Status::NotOpen;
+    if (m_unplugged)
+        return Status::IoError;
     m_baud = baudRate;
     return Status::Done;
 }
@@ -31,6 +36,8 @@ Status MemorySerialPort::sendBreak(int durationMs) {
     Q_UNUSED(durationMs);
     if (!m_open)
         return Status::NotOpen;
+    if (m_unplugged)
+        return Status::IoError;
     if (m_peer)
         m_peer->breakReceived();
     return Status::Done;
@@ -40,7 +47,7 @@ Status MemorySerialPort::write(const QByteArray& bytes, int timeoutMs) {
     Q_UNUSED(timeoutMs);
     if (!m_open)
         return Status::NotOpen;
-    if (m_writeFails)
+    if (m_writeFails || m_unplugged)
         return Status::IoError;
     ++m_writes;
     m_bytesWritten += bytes.size();
@@ -54,6 +61,8 @@ Status MemorySerialPort::read(qsizetype count, int timeoutMs, QByteArray* out) {
     Q_UNUSED(timeoutMs);
     if (!m_open)
         return Status::NotOpen;
+    if (m_unplugged)
+        return Status::IoError;
     ++m_reads;
     if (m_wroteSinceRead) {
         ++m_turnarounds;

@@ -28,7 +28,12 @@ public:
     void setOpenResult(Status status) { m_openResult = status; }
     // Makes write() fail from now on.
     void setWriteFails(bool fails) { m_writeFails = fails; }
+    // The device is gone: open() answers PortNotAvailable and every other call on the open port IoError, as a
+    // USB serial converter pulled out does. Plugging it in again does not reopen the port.
+    void setUnplugged(bool unplugged) { m_unplugged = unplugged; }
 
+    // Calls of open(), whatever they answered.
+    int openCount() const { return m_opens; }
     int writeCount() const { return m_writes; }
     int readCount() const { return m_reads; }
     // Reads that waited on bytes written since the previous such read: one per write/read round trip.
@@ -43,9 +48,11 @@ private:
     QByteArray m_input;
     Status m_openResult = Status::Done;
     bool m_writeFails = false;
+    bool m_unplugged = false;
     bool m_open = false;
     bool m_wroteSinceRead = false;
     int m_baud = 9600;
+    int m_opens = 0;
     int m_writes = 0;
     int m_reads = 0;
     int m_turnarounds = 0;
