@@ -47,6 +47,8 @@ public:
     void updateLog(const QString& event) override;
     void writeDataLog(const QString& event) override;
     QAbstractItemModel* eventListModel() override;
+    QTime stampTime() const override;
+    void setGraphChangesOnly(bool changesOnly) override;
 
     // humid_e.dat of the program folder; a missing or short file is reported through the messages.
     void loadHumidityTable();
