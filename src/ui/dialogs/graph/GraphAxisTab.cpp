@@ -27,6 +27,9 @@ GraphAxisTab::GraphAxisTab(QWidget* parent)
         edit->setObjectName(QStringLiteral("Text1_%1").arg(i));
         edit->setAlignment(Qt::AlignRight);
         edit->setMaxLength(fields[i].maxLength);
+        // Wide enough for the longest text the field takes, no wider.
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(fields[i].maxLength + 2, QLatin1Char('0'))) +
+                            12);
         edit->setAccessibleName(caption.chopped(1));
         auto* label = new QLabel(caption, this);
         label->setObjectName(QStringLiteral("Label2_%1").arg(i));
@@ -40,6 +43,7 @@ GraphAxisTab::GraphAxisTab(QWidget* parent)
     autoScale = new QCheckBox(QStringLiteral("Автомасштабирование"), temperature);
     autoScale->setObjectName(QStringLiteral("Check1_5"));
     auto* temperatureForm = new QFormLayout(temperature);
+    temperatureForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     temperatureForm->addRow(autoScale);
     for (std::size_t i : {0u, 1u, 2u}) {
         Text1[i]->setParent(temperature);
@@ -53,6 +57,7 @@ GraphAxisTab::GraphAxisTab(QWidget* parent)
     auto* time = new QGroupBox(QStringLiteral("Ось времени"), this);
     time->setObjectName(QStringLiteral("Frame2_1"));
     auto* timeForm = new QFormLayout(time);
+    timeForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     for (std::size_t i : {4u, 3u}) {
         Text1[i]->setParent(time);
         labels[i]->setParent(time);
