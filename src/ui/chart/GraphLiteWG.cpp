@@ -71,25 +71,35 @@ void GraphLiteWG::SetSeriesOptions(int index, std::int32_t colour, const QString
 }
 
 void GraphLiteWG::RegisterData(const GraphTable& table) {
-    m_data = ChartData();
-    if (table.isEmpty())
-        return;
-    const QList<QVariant>& labels = table.first();
-    m_data.labels.reserve(labels.size());
-    for (const QVariant& cell : labels)
-        m_data.labels.append(cell.toString());
-    for (qsizetype c = 1; c < table.size(); ++c) {
-        QList<double> values;
-        values.reserve(labels.size());
-        for (qsizetype j = 0; j < labels.size(); ++j)
-            values.append(j < table[c].size() ? cellValue(table[c][j]) : ChartScale::GapLimit - 100);
-        m_data.series.append(values);
-    }
+    m_table = table;
+    m_converted = false;
     const int last = std::min<int>(static_cast<int>(table.size()) - 1, SeriesSlots::Count - 1);
     for (int s = 0; s <= last; ++s) {
         if (m_slots.colour[std::size_t(s)] == -1)
             m_slots.colour[std::size_t(s)] = ChartColours::paletteColour(s);
     }
+}
+
+const ChartData& GraphLiteWG::data() const {
+    if (m_converted)
+        return m_data;
+    m_converted = true;
+    m_data = ChartData();
+    if (m_table.isEmpty())
+        return m_data;
+    const QList<QVariant>& labels = m_table.first();
+    m_data.labels.reserve(labels.size());
+    for (const QVariant& cell : labels)
+        m_data.labels.append(cell.toString());
+    for (qsizetype c = 1; c < m_table.size(); ++c) {
+        const QList<QVariant>& column = m_table[c];
+        QList<double> values;
+        values.reserve(labels.size());
+        for (qsizetype j = 0; j < labels.size(); ++j)
+            values.append(j < column.size() ? cellValue(column[j]) : ChartScale::GapLimit - 100);
+        m_data.series.append(values);
+    }
+    return m_data;
 }
 
 void GraphLiteWG::Refresh() {
@@ -119,7 +129,7 @@ void GraphLiteWG::render() {
     QPainter p(&m_picture);
     const double tpp = twipsPerPixel();
     ChartRenderer renderer(p, tpp, palette());
-    m_geometry = renderer.draw(m_props, m_slots, m_data, QSizeF(size.width() * tpp, size.height() * tpp));
+    m_geometry = renderer.draw(m_props, m_slots, data(), QSizeF(size.width() * tpp, size.height() * tpp));
     m_stale = false;
     ++m_drawCount;
 }

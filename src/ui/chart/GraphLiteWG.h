@@ -36,7 +36,8 @@ public:
     void Refresh();
 
     const SeriesSlots& seriesSlots() const { return m_slots; }
-    const ChartData& data() const { return m_data; }
+    // The registered table as the plot reads it; converted on first use after each RegisterData.
+    const ChartData& data() const;
     // The geometry of the last drawn plot, in twips.
     const ChartGeometry& plotGeometry() const { return m_geometry; }
     // How many times the picture was drawn; each costs a pass over the whole data.
@@ -74,7 +75,10 @@ private:
 
     ChartProperties m_props;
     SeriesSlots m_slots;
-    ChartData m_data;
+    // The table as registered (a shared copy) and its numbers, converted only when a plot needs them.
+    GraphTable m_table;
+    mutable ChartData m_data;
+    mutable bool m_converted = true;
     ChartGeometry m_geometry;
     Prompts* m_prompts = nullptr;
     QPixmap m_picture;

@@ -139,8 +139,10 @@ void MainWindow::connectCommands() {
     connect(m_grid, &DeviceGrid::objectManagerRequested, this, &MainWindow::openObjectManager);
     connect(m_graph, &GraphLiteWG::DblClick, this, &MainWindow::openGraphSettings);
     connect(m_grid, &DeviceGrid::deviceRowRefreshed, this, [this](int n) {
-        GraphChange();
-        m_graph->Refresh();
+        if (m_options.ShowGraphT) {
+            GraphChange();
+            m_graph->Refresh();
+        }
         if (m_options.TrayIconEnabled && !m_devices[n].Enabled)
             ModifyTray();
         if (m_devices[n].Enabled)
