@@ -53,3 +53,10 @@ private slots:
     void escapeAppliesNothing();
     void everyControlNamed();
 };
+
+class WindowFeedTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadFeedsChart();
+    void offWithoutShowGraphT();
+};
