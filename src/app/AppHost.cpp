@@ -116,6 +116,15 @@ void AppHost::checkObjectAlarms(int object) {
     m_thresholds.CheckObjectHumAlarm(object);
 }
 
+QTime AppHost::stampTime() const {
+    return m_log.stamp().StampTime;
+}
+
+void AppHost::setGraphChangesOnly(bool changesOnly) {
+    if (m_engine)
+        m_engine->cycle().setGraphChangesOnly(changesOnly);
+}
+
 void AppHost::stampNow() {
     m_log.stampNow();
 }

@@ -47,6 +47,8 @@ public:
     void updateLog(const QString& event) override;
     void writeDataLog(const QString& event) override;
     QAbstractItemModel* eventListModel() override;
+    QTime stampTime() const override;
+    void setGraphChangesOnly(bool changesOnly) override;
 
     // The event line that tells a user without access to the DS9490 what to do.
     static QString ds9490PermissionEvent();

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "CommandLine.h"
 #include "DemoHome.h"
+#include "GraphLiteWG.h"
 #include "MainWindow.h"
 #include "ProgramDialogs.h"
 #include "ProgramFolder.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
     dialogContext.lpt = &host.lpt();
     dialogContext.prompts = &prompts;
     dialogContext.window = &window;
+    window.graphChart()->setPrompts(&prompts);
     dialogContext.programFolder = programFolder;
     messages.setOwner(&window);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);

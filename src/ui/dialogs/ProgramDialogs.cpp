@@ -1,9 +1,13 @@
 #include "ProgramDialogs.h"
 
 #include "AboutBox.h"
+#include "GraphFeed.h"
+#include "GraphSetupDialog.h"
 #include "HelpViewer.h"
+#include "MainWindow.h"
 #include "ObjectManager.h"
 #include "Options.h"
+#include "ProgramHost.h"
 #include "SettingsDialog.h"
 #include "SplashScreen.h"
 #include "system/StartupEntry.h"
@@ -39,7 +43,19 @@ void ProgramDialogs::showObjectManager(QWidget* owner, const QString& startNodeK
 }
 
 void ProgramDialogs::showGraphSettings(QWidget* owner) {
-    m_notBuiltYet.showGraphSettings(owner);
+    const DialogContext& c = m_context;
+    if (!c.window || !c.devices || !c.store || !c.prompts) {
+        m_notBuiltYet.showGraphSettings(owner);
+        return;
+    }
+    ProgramHost* host = c.host;
+    GraphSetupDialog dialog({c.window->graphFeed(), *c.devices, *c.store, *c.prompts,
+                             [host] {
+                                 if (host)
+                                     host->saveDeviceSettings();
+                             }},
+                            owner);
+    dialog.exec();
 }
 
 void ProgramDialogs::showAbout(QWidget* owner) {

@@ -1,9 +1,10 @@
 #include "MainWindow.h"
 
-#include "ChartPlaceholder.h"
 #include "DeviceGrid.h"
 #include "DialogLauncher.h"
 #include "FormLayout.h"
+#include "GraphFeed.h"
+#include "GraphLiteWG.h"
 #include "Options.h"
 #include "Pictures.h"
 #include "ProgramHost.h"
@@ -56,9 +57,13 @@ void MainWindow::buildWidgets() {
 
     m_grid = new DeviceGrid(m_devices, m_objects, m_store, m_client);
 
-    auto* chart = new ChartPlaceholder(m_client);
-    m_chart = chart;
-    m_chart->installEventFilter(this);
+    m_graph = new GraphLiteWG(m_client);
+    m_graph->setObjectName(QStringLiteral("GraphLiteWG1"));
+    m_graph->setBorderStyle(1);
+    m_chart = m_graph;
+    m_graphFeed = std::make_unique<GraphFeed>(*m_graph, m_devices, m_options, m_store);
+    m_graphFeed->setStampClock([this] { return m_host.stampTime(); });
+    m_graphFeed->setChangesOnlyListener([this](bool changesOnly) { m_host.setGraphChangesOnly(changesOnly); });
 
     m_splitter = new SplitterBar(m_client);
     m_splitter->setObjectName(QStringLiteral("picDivider"));
@@ -132,7 +137,12 @@ void MainWindow::connectCommands() {
 
     connect(m_splitter, &SplitterBar::dragFinished, this, &MainWindow::Form_Resize);
     connect(m_grid, &DeviceGrid::objectManagerRequested, this, &MainWindow::openObjectManager);
+    connect(m_graph, &GraphLiteWG::DblClick, this, &MainWindow::openGraphSettings);
     connect(m_grid, &DeviceGrid::deviceRowRefreshed, this, [this](int n) {
+        if (m_options.ShowGraphT) {
+            GraphChange();
+            m_graph->Refresh();
+        }
         if (m_options.TrayIconEnabled && !m_devices[n].Enabled)
             ModifyTray();
         if (m_devices[n].Enabled)
@@ -187,7 +197,11 @@ void MainWindow::load() {
     }
     Form_Resize();
 
-    // The chart feed (GraphInit, GraphChange2, GraphChange) comes with the chart.
+    if (m_options.ShowGraphT) {
+        m_graphFeed->GraphInit();
+        GraphChange2();
+        GraphChange();
+    }
 
     // The retries of the adapter's start show in the status bar until the session opens or the start gives up.
     m_host.watchSessionStart([this](int attempt, int limit) { showSessionProgress(attempt, limit); },
@@ -451,8 +465,6 @@ void MainWindow::restoreAndRaise() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_client && event->type() == QEvent::Resize)
         Form_Resize();
-    else if (watched == m_chart && event->type() == QEvent::MouseButtonDblClick)
-        openGraphSettings();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -555,5 +567,14 @@ void MainWindow::setTableRedraw(bool enabled) {
 }
 
 void MainWindow::updateGraphT() {
+    m_graphFeed->UpdateGraphT();
     emit graphPointRequested();
+}
+
+void MainWindow::GraphChange2() {
+    m_graphFeed->GraphChange2();
+}
+
+void MainWindow::GraphChange() {
+    m_graphFeed->GraphChange();
 }

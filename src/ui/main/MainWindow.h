@@ -8,7 +8,11 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 
+#include <memory>
+
 class DeviceGrid;
+class GraphFeed;
+class GraphLiteWG;
 class DialogLauncher;
 class MessageSink;
 class ProgramHost;
@@ -66,9 +70,11 @@ public:
     void ModifyTray();
     // Shows or hides "Mute", its menu command and their separators after "SndEnabled".
     void applyMuteVisibility();
-    // The chart rebuilds its series from ShowOnGraph after a device was deleted; nothing to do until it exists.
-    void GraphChange2() {}
-    void GraphChange() {}
+    // The chart's buffer and series after the devices shown changed (GraphFeed).
+    void GraphChange2();
+    void GraphChange();
+    GraphFeed& graphFeed() const { return *m_graphFeed; }
+    GraphLiteWG* graphChart() const { return m_graph; }
 
     // The tray form reports whether its icon exists; only then does a minimise hide the window.
     void setTrayAvailable(bool available) { m_trayAvailable = available; }
@@ -138,6 +144,8 @@ private:
     DeviceGrid* m_grid = nullptr;
     SplitterBar* m_splitter = nullptr;
     QWidget* m_chart = nullptr;
+    GraphLiteWG* m_graph = nullptr;
+    std::unique_ptr<GraphFeed> m_graphFeed;
     QComboBox* m_eventList = nullptr;
     StatusStrip* m_status = nullptr;
     MainWindowActions m_actions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTime>
 
 #include <functional>
 
@@ -52,6 +53,10 @@ public:
     virtual void updateLog(const QString& event) = 0;
     // A data-log event line ("Load", "Start", "Stop", "Unload").
     virtual void writeDataLog(const QString& event) = 0;
+    // StampTime: the end of the last pass (or load, start, stop); the chart labels its points with it.
+    virtual QTime stampTime() const { return QTime::currentTime(); }
+    // The chart option "GraphChangesOnly" for the cycle: a pass without a changed reading adds no chart point.
+    virtual void setGraphChangesOnly(bool changesOnly) { (void)changesOnly; }
     // The event list the window shows in List1; owned by the host.
     virtual QAbstractItemModel* eventListModel() = 0;
 };

@@ -1,0 +1,209 @@
+#include "ChartRenderer.h"
+
+#include "ChartColours.h"
+#include "NumberFormat.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+
+using ChartScale::roundEven;
+
+namespace {
+
+// Half the side of a point square, the gap under the lowest value and the length of a tick, in twips.
+constexpr double PointHalf = 15;
+constexpr double TickLength = 60;
+constexpr double Margin = 120;
+
+} // namespace
+
+ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette)
+    : m_p(painter)
+    , m_tpp(twipsPerPixel > 0 ? twipsPerPixel : 15.0)
+    , m_palette(palette) {}
+
+double ChartRenderer::textWidth(const QString& s) const {
+    return QFontMetricsF(m_p.font()).horizontalAdvance(s) * m_tpp;
+}
+
+double ChartRenderer::textHeight() const {
+    return QFontMetricsF(m_p.font()).height() * m_tpp;
+}
+
+void ChartRenderer::text(double x, double y, const QString& s, const QColor& c) {
+    m_p.setPen(c);
+    const QPointF at(x / m_tpp, y / m_tpp);
+    m_p.drawText(QRectF(at, QSizeF(textWidth(s) / m_tpp + 2, textHeight() / m_tpp + 2)),
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
+}
+
+void ChartRenderer::line(double x1, double y1, double x2, double y2, const QColor& c) {
+    m_p.setPen(QPen(c, 0));
+    m_p.drawLine(QPointF(x1 / m_tpp, y1 / m_tpp), QPointF(x2 / m_tpp, y2 / m_tpp));
+}
+
+void ChartRenderer::fill(double x1, double y1, double x2, double y2, const QColor& c) {
+    const QRectF r = QRectF(QPointF(x1 / m_tpp, y1 / m_tpp), QPointF(x2 / m_tpp, y2 / m_tpp)).normalized();
+    // At least one pixel, so small marks stay visible on a coarse screen.
+    m_p.fillRect(QRectF(r.topLeft(), r.size().expandedTo(QSizeF(1, 1))), c);
+}
+
+QColor ChartRenderer::colour(std::int32_t stored) const {
+    return ChartColours::toQColor(stored, m_palette);
+}
+
+ChartGeometry ChartRenderer::draw(ChartProperties& props, const SeriesSlots& seriesSlots, const ChartData& data,
+                                  QSizeF surface) {
+    m_p.fillRect(QRectF(QPointF(0, 0), surface / m_tpp), colour(props.BackColor));
+    m_p.setFont(props.Font);
+    double right = surface.width() - Margin;
+    double top = 0;
+    if (!props.Title.isEmpty())
+        drawTitle(props, surface.width(), top);
+    const int seriesCount = std::min<int>(data.seriesCount(), SeriesSlots::Count);
+    if (props.DisplayLegend)
+        drawLegend(seriesSlots, seriesCount, surface, colour(props.ForeColor), right);
+    return drawPlot(props, seriesSlots, data, surface, top, right);
+}
+
+void ChartRenderer::drawTitle(ChartProperties& props, double width, double& top) {
+    m_p.setFont(props.TitleFont);
+    text((width - textWidth(props.Title)) / 2, 0, props.Title, colour(props.ForeColor));
+    top = textHeight();
+    m_p.setFont(props.Font);
+}
+
+void ChartRenderer::drawLegend(const SeriesSlots& seriesSlots, int seriesCount, QSizeF surface, const QColor& fore,
+                               double& right) {
+    double widest = 0;
+    for (int s = 0; s < seriesCount; ++s)
+        widest = std::max(widest, textWidth(seriesSlots.legend[s]) + 180);
+    const double a = surface.width() - widest;
+    right = a - 180;
+    const double h = textHeight();
+    double y = (surface.height() - (seriesCount + 2) * (h + 120)) / 2;
+    for (int s = 0; s < seriesCount; ++s) {
+        y += h;
+        const double middle = y + h / 2;
+        fill(a, middle - 30, a + 60, middle + 30, colour(seriesSlots.colour[s]));
+        text(a + 120, y, seriesSlots.legend[s], fore);
+        y += h;
+    }
+}
+
+ChartGeometry ChartRenderer::drawPlot(ChartProperties& props, const SeriesSlots& seriesSlots, const ChartData& data,
+                                      QSizeF surface, double top, double right) {
+    ChartGeometry g;
+    const int n = data.points();
+    if (n == 0)
+        return g; // nothing registered yet
+    const int seriesCount = std::min<int>(data.seriesCount(), SeriesSlots::Count);
+
+    std::vector<std::vector<double>> values;
+    values.reserve(std::size_t(seriesCount));
+    for (int r = 0; r < seriesCount; ++r)
+        values.emplace_back(data.series[r].begin(), data.series[r].end());
+    const ChartScale::Range range =
+        ChartScale::fitValues(values, props.AutoScale, ChartScale::Range{props.LowScale, props.HighScale});
+    props.LowScale = range.low;
+    props.HighScale = range.high;
+
+    const double h = textHeight();
+    g.textHeight = h;
+    g.top = top;
+    g.right = right;
+    g.left = Margin;
+    g.bottom = std::round(surface.height() - 2 * h);
+    const double rows = (g.bottom - g.top) / (2 * h);
+    g.axis = ChartScale::axisFor(range, rows);
+    props.HighScale = g.axis.high;
+    props.VerticalTickInterval = g.axis.tick;
+    if (g.bottom <= g.top || g.right <= g.left)
+        return g; // no room to plot
+
+    const std::vector<double> ticks = ChartScale::tickValues(g.axis);
+    for (double v : ticks)
+        g.left = std::max(g.left, textWidth(Numbers::doubleText(v)) + Margin);
+    g.left = std::max(g.left, textWidth(data.labels.value(0)) / 2 + 60);
+    g.plotted = true;
+
+    const QColor fore = colour(props.ForeColor);
+    const QColor grid = colour(props.GridColor);
+    for (double v : ticks) {
+        const double y = roundEven(ChartScale::valueY(g.top, g.bottom, g.axis, v));
+        if (props.HorisontalGrid)
+            line(g.left, y, g.right, y, grid);
+        else
+            line(g.left, y, g.left + TickLength, y, fore);
+        const QString label = Numbers::doubleText(v);
+        text(g.left - 60 - textWidth(label), y - h / 2, label, fore);
+    }
+
+    const int step = std::max(1, roundEven(props.HorizontalTickFrequency));
+    for (int j = 0; j < n; j += step) {
+        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j));
+        if (props.VerticalGrid)
+            line(x, g.top, x, g.bottom, grid);
+        else
+            line(x, g.bottom, x, g.bottom - TickLength, fore);
+        const QString& label = data.labels[j];
+        text(x - textWidth(label) / 2, g.bottom + h / 2, label, fore);
+    }
+
+    m_p.setPen(QPen(fore, 0));
+    m_p.setBrush(Qt::NoBrush);
+    m_p.drawRect(QRectF(QPointF(g.left / m_tpp, g.top / m_tpp), QPointF(g.right / m_tpp, g.bottom / m_tpp)));
+
+    for (int r = 0; r < seriesCount; ++r) {
+        const QColor c = colour(seriesSlots.colour[r]);
+        const QList<double>& column = data.series[r];
+        if (props.ChartType == 1) {
+            const LinePlot plot = linePlot(column, g);
+            if (props.PlotPoints) {
+                for (const QPointF& p : plot.points)
+                    fill(p.x(), p.y(), p.x() + 2 * PointHalf, p.y() + 2 * PointHalf, c);
+            }
+            for (const QLineF& s : plot.segments)
+                line(s.x1(), s.y1(), s.x2(), s.y2(), c);
+        } else {
+            double w = roundEven((g.right - g.left - 60) / (double(seriesCount) * n) - 30);
+            if (w <= 15)
+                w = 30;
+            for (int j = 0; j < n && j < column.size(); ++j) {
+                if (ChartScale::isGap(column[j]))
+                    continue;
+                const double y = ChartScale::valueY(g.top, g.bottom, g.axis, column[j]) - PointHalf;
+                const double x = roundEven(g.left + (g.right - g.left) / n * j - PointHalf) + r * (w + 30) + 30;
+                fill(x, y, x + w, g.bottom - PointHalf, c);
+            }
+        }
+    }
+    return g;
+}
+
+LinePlot ChartRenderer::linePlot(const QList<double>& values, const ChartGeometry& g) {
+    LinePlot plot;
+    const int n = static_cast<int>(values.size());
+    bool joined = false;
+    QPointF previous;
+    for (int j = 0; j < n; ++j) {
+        const double v = values[j];
+        if (ChartScale::isGap(v)) {
+            joined = false;
+            continue;
+        }
+        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j) - PointHalf);
+        const double y = ChartScale::valueY(g.top, g.bottom, g.axis, v) - PointHalf;
+        plot.points.append(QPointF(x, y));
+        const QPointF centre(x + PointHalf, y + PointHalf);
+        if (joined)
+            plot.segments.append(QLineF(previous, centre));
+        previous = centre;
+        joined = true;
+    }
+    return plot;
+}

@@ -1,0 +1,11 @@
+#include "TestClasses.h"
+#include "tst_chart.h"
+
+#include <QApplication>
+#include <QtTest>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return runTestClasses<ChartControlTest, GraphFeedTest, GraphSetupTest, WindowFeedTest>(argc, argv);
+}

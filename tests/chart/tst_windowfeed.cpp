@@ -1,0 +1,96 @@
+#include "FakeHost.h"
+#include "GraphFeed.h"
+#include "GraphLiteWG.h"
+#include "MainWindow.h"
+#include "Options.h"
+#include "RecordingDialogs.h"
+#include "TempHome.h"
+#include "tst_chart.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The host's side of the chart: the stamp of the last pass and the cycle's "GraphChangesOnly".
+class ChartHost : public FakeHost {
+public:
+    using FakeHost::FakeHost;
+    QTime stamp{9, 5, 30};
+    QList<bool> changesOnly;
+    QTime stampTime() const override { return stamp; }
+    void setGraphChangesOnly(bool v) override { changesOnly << v; }
+};
+
+struct WindowChart {
+    TempHome home;
+    Options options = Options::defaults(home.path());
+    DeviceTable devices;
+    ObjectTable objects;
+    ChartHost host{devices, objects};
+    RecordingDialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+
+    WindowChart() {
+        host.prepared = Tables::defaultDevices(home.path());
+        host.preparedObjects = Tables::defaultObjects(home.path());
+        home.store.setValue(QStringLiteral("Settings"), QStringLiteral("WindState"), QStringLiteral("0"));
+        home.store.setValue(GraphFeed::section(), QStringLiteral("GraphChangesOnly"), QStringLiteral("True"));
+        home.store.setValue(GraphFeed::section(), QStringLiteral("DataPoints"), QStringLiteral("10"));
+        const QStringList names = {QStringLiteral("Улица"), QStringLiteral("Склад"), QStringLiteral("Почва")};
+        for (int i = 0; i < names.size(); ++i) {
+            DeviceRecord d = host.prepared[0];
+            d.Name.setText(names[i]);
+            d.ObjectIndex = 1;
+            d.Enabled = true;
+            d.ShowOnGraph = i != 1;
+            d.Temperature = 10.0f + float(i);
+            host.prepared.push_back(d);
+        }
+    }
+
+    MainWindow& open() {
+        window =
+            std::make_unique<MainWindow>(MainWindow::Context{options, devices, objects, home.store, host, dialogs});
+        window->load();
+        return *window;
+    }
+};
+
+} // namespace
+
+void WindowFeedTest::loadFeedsChart() {
+    WindowChart f;
+    MainWindow& w = f.open();
+    QCOMPARE(f.host.changesOnly, QList<bool>{true});
+    GraphLiteWG* chart = w.graphChart();
+    QCOMPARE(chart, w.chart());
+    QCOMPARE(chart->properties().Title, QStringLiteral("Температура"));
+    QCOMPARE(chart->seriesSlots().legend[0], QStringLiteral("Улица"));
+    QCOMPARE(chart->seriesSlots().legend[1], QStringLiteral("Почва"));
+    QCOMPARE(w.graphFeed().GraphData().size(), 3);
+    QCOMPARE(w.graphFeed().GraphData().first().size(), 11);
+
+    // The end of a pass, as the cycle reports it through the view.
+    f.host.view->updateGraphT();
+    QCOMPARE(chart->data().labels.last(), QStringLiteral("09:05"));
+    QCOMPARE(chart->data().series[0].last(), 10.0);
+    QCOMPARE(chart->data().series[1].last(), 12.0);
+
+    // A device deleted in the object manager: the buffer is rebuilt for what is left.
+    f.devices[1].ShowOnGraph = false;
+    w.GraphChange2();
+    w.GraphChange();
+    QCOMPARE(w.graphFeed().GraphData().size(), 2);
+}
+
+void WindowFeedTest::offWithoutShowGraphT() {
+    WindowChart f;
+    f.options.ShowGraphT = false;
+    MainWindow& w = f.open();
+    QVERIFY(f.host.changesOnly.isEmpty());
+    f.host.view->updateGraphT();
+    QVERIFY(w.graphFeed().GraphData().isEmpty());
+    QCOMPARE(w.graphChart()->data().points(), 0);
+}
