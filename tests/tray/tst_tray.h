@@ -30,6 +30,7 @@ private slots:
     void menuCommands();
     void exitFromMenu();
     void doubleClickRestores();
+    void startMinimisedIntoTray();
     void closeBoxHidesIntoTray();
     void noTrayNeverHides();
     void trayGoesAway();

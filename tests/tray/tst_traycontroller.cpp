@@ -282,6 +282,31 @@ void TrayControllerTest::doubleClickRestores() {
     QVERIFY(!f.window->isMaximized());
 }
 
+void TrayControllerTest::startMinimisedIntoTray() {
+    // The window minimises during its load, before the load adds the icon; it still goes into the tray, and a
+    // double click brings it back in the state it had before.
+    for (const int windState : {0, 2}) {
+        TrayFixture f;
+        f.setPlacement(windState, 12000, 9000);
+        f.options.StartMinimized = true;
+        f.openWithTray();
+        QVERIFY(f.tray->trayLoaded());
+        QTRY_VERIFY(f.window->isHidden());
+        f.backend->doubleClick();
+        QVERIFY(f.window->isVisible());
+        QVERIFY(!f.window->isMinimized());
+        QCOMPARE(f.window->isMaximized(), windState == 2);
+    }
+    // With "MinimizeToTray" off it starts minimised in the task bar.
+    TrayFixture f;
+    f.options.StartMinimized = true;
+    f.options.MinimizeToTray = false;
+    f.openWithTray();
+    QCoreApplication::processEvents();
+    QVERIFY(f.window->isMinimized());
+    QVERIFY(f.window->isVisible());
+}
+
 void TrayControllerTest::closeBoxHidesIntoTray() {
     TrayFixture f;
     f.addSample();
