@@ -30,6 +30,7 @@ private slots:
     void menuCommands();
     void exitFromMenu();
     void doubleClickRestores();
+    void clickBringsBackHiddenWindow();
     void startMinimisedIntoTray();
     void closeBoxHidesIntoTray();
     void noTrayNeverHides();

@@ -282,6 +282,28 @@ void TrayControllerTest::doubleClickRestores() {
     QVERIFY(!f.window->isMaximized());
 }
 
+void TrayControllerTest::clickBringsBackHiddenWindow() {
+    // A tray that reports only single clicks must still give the hidden window back.
+    {
+        TrayFixture f;
+        f.setPlacement(2, 12000, 9000);
+        f.openWithTray();
+        f.window->showMinimized();
+        QTRY_VERIFY(f.window->isHidden());
+        f.backend->click();
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.window->isMaximized());
+    }
+    // A window in sight (minimised in the task bar) is left as it is.
+    TrayFixture f;
+    f.options.MinimizeToTray = false;
+    f.openWithTray();
+    f.window->showMinimized();
+    QCoreApplication::processEvents();
+    f.backend->click();
+    QVERIFY(f.window->isMinimized());
+}
+
 void TrayControllerTest::startMinimisedIntoTray() {
     // The window minimises during its load, before the load adds the icon; it still goes into the tray, and a
     // double click brings it back in the state it had before.

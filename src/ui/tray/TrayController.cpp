@@ -37,6 +37,7 @@ TrayController::TrayController(const Context& c, std::unique_ptr<TrayBackend> ba
     if (c.windowsFontSwitch)
         m_digitFont = TrayDigits::systemSmallFont();
     connect(m_backend.get(), &TrayBackend::doubleClicked, this, &TrayController::onDoubleClick);
+    connect(m_backend.get(), &TrayBackend::clicked, this, &TrayController::onClick);
     connect(m_backend.get(), &TrayBackend::availabilityChanged, this, &TrayController::onAvailabilityChanged);
     connectWindow();
 }
@@ -178,6 +179,13 @@ void TrayController::onDoubleClick() {
     m_handling = false;
     if (m_windowUnloaded)
         unload();
+}
+
+void TrayController::onClick() {
+    // Desktops whose tray speaks StatusNotifier pass on a click and never a double click; without this, a
+    // window hidden into such a tray could not be brought back from it. A visible window ignores the click.
+    if (m_window.isHidden())
+        onDoubleClick();
 }
 
 void TrayController::onAvailabilityChanged(bool available) {
