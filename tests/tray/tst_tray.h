@@ -28,6 +28,7 @@ private slots:
     void trayOptionOff();
     void menuEnabling();
     void menuCommands();
+    void menuWaitsForModalDialog();
     void exitFromMenu();
     void doubleClickRestores();
     void clickBringsBackHiddenWindow();

@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QtTest>
 
@@ -244,6 +246,30 @@ void TrayControllerTest::menuCommands() {
     f.tray->menu()->mnuPSetup()->trigger();
     f.tray->menu()->mnuPObjManager()->trigger();
     QCOMPARE(f.dialogs.opened, (QStringList{"settings", "objects "}));
+}
+
+void TrayControllerTest::menuWaitsForModalDialog() {
+    TrayFixture f;
+    f.addSample();
+    f.openWithTray();
+    QSignalSpy unloaded(f.window.get(), &MainWindow::unloaded);
+    TrayMenu* menu = f.tray->menu();
+    {
+        // An object manager or settings dialog is open over the window.
+        QDialog dialog(f.window.get());
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QVERIFY(QApplication::activeModalWidget() == &dialog);
+        for (QAction* action :
+             {menu->mnuPSetup(), menu->mnuPObjManager(), menu->mnuPStartMonitoring(), menu->mnuPExit()})
+            action->trigger();
+        QVERIFY(!f.host.on);
+        QCOMPARE(f.dialogs.opened, QStringList());
+        QCOMPARE(unloaded.size(), 0);
+        dialog.close();
+    }
+    menu->mnuPStartMonitoring()->trigger();
+    QVERIFY(f.host.on);
 }
 
 void TrayControllerTest::exitFromMenu() {
