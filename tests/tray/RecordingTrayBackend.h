@@ -44,4 +44,5 @@ public:
         emit availabilityChanged(now);
     }
     void doubleClick() { emit doubleClicked(); }
+    void click() { emit clicked(); }
 };

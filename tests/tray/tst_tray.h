@@ -28,8 +28,11 @@ private slots:
     void trayOptionOff();
     void menuEnabling();
     void menuCommands();
+    void menuWaitsForModalDialog();
     void exitFromMenu();
     void doubleClickRestores();
+    void clickBringsBackHiddenWindow();
+    void startMinimisedIntoTray();
     void closeBoxHidesIntoTray();
     void noTrayNeverHides();
     void trayGoesAway();

@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QtTest>
 
@@ -246,6 +248,30 @@ void TrayControllerTest::menuCommands() {
     QCOMPARE(f.dialogs.opened, (QStringList{"settings", "objects "}));
 }
 
+void TrayControllerTest::menuWaitsForModalDialog() {
+    TrayFixture f;
+    f.addSample();
+    f.openWithTray();
+    QSignalSpy unloaded(f.window.get(), &MainWindow::unloaded);
+    TrayMenu* menu = f.tray->menu();
+    {
+        // An object manager or settings dialog is open over the window.
+        QDialog dialog(f.window.get());
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        QVERIFY(QApplication::activeModalWidget() == &dialog);
+        for (QAction* action :
+             {menu->mnuPSetup(), menu->mnuPObjManager(), menu->mnuPStartMonitoring(), menu->mnuPExit()})
+            action->trigger();
+        QVERIFY(!f.host.on);
+        QCOMPARE(f.dialogs.opened, QStringList());
+        QCOMPARE(unloaded.size(), 0);
+        dialog.close();
+    }
+    menu->mnuPStartMonitoring()->trigger();
+    QVERIFY(f.host.on);
+}
+
 void TrayControllerTest::exitFromMenu() {
     TrayFixture f;
     f.addSample();
@@ -280,6 +306,53 @@ void TrayControllerTest::doubleClickRestores() {
     QVERIFY(f.window->isVisible());
     QVERIFY(!f.window->isMinimized());
     QVERIFY(!f.window->isMaximized());
+}
+
+void TrayControllerTest::clickBringsBackHiddenWindow() {
+    // A tray that reports only single clicks must still give the hidden window back.
+    {
+        TrayFixture f;
+        f.setPlacement(2, 12000, 9000);
+        f.openWithTray();
+        f.window->showMinimized();
+        QTRY_VERIFY(f.window->isHidden());
+        f.backend->click();
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.window->isMaximized());
+    }
+    // A window in sight (minimised in the task bar) is left as it is.
+    TrayFixture f;
+    f.options.MinimizeToTray = false;
+    f.openWithTray();
+    f.window->showMinimized();
+    QCoreApplication::processEvents();
+    f.backend->click();
+    QVERIFY(f.window->isMinimized());
+}
+
+void TrayControllerTest::startMinimisedIntoTray() {
+    // The window minimises during its load, before the load adds the icon; it still goes into the tray, and a
+    // double click brings it back in the state it had before.
+    for (const int windState : {0, 2}) {
+        TrayFixture f;
+        f.setPlacement(windState, 12000, 9000);
+        f.options.StartMinimized = true;
+        f.openWithTray();
+        QVERIFY(f.tray->trayLoaded());
+        QTRY_VERIFY(f.window->isHidden());
+        f.backend->doubleClick();
+        QVERIFY(f.window->isVisible());
+        QVERIFY(!f.window->isMinimized());
+        QCOMPARE(f.window->isMaximized(), windState == 2);
+    }
+    // With "MinimizeToTray" off it starts minimised in the task bar.
+    TrayFixture f;
+    f.options.StartMinimized = true;
+    f.options.MinimizeToTray = false;
+    f.openWithTray();
+    QCoreApplication::processEvents();
+    QVERIFY(f.window->isMinimized());
+    QVERIFY(f.window->isVisible());
 }
 
 void TrayControllerTest::closeBoxHidesIntoTray() {

@@ -208,8 +208,12 @@ void MainWindow::load() {
                              [this] { m_status->setActivityText(QString()); });
     m_sessionClock.start();
     m_host.initializing();
-    if (m_options.TrayIconEnabled)
+    if (m_options.TrayIconEnabled) {
         ModifyTray();
+        // A start minimised came before the icon was there to take the window; it goes into the tray now.
+        if (windowState() & Qt::WindowMinimized)
+            Form_Resize();
+    }
     UpdateStatusBar();
     UpdateInterface();
     m_host.stampNow();

@@ -14,6 +14,8 @@ SystemTrayBackend::SystemTrayBackend(QObject* parent)
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick)
             emit doubleClicked();
+        else if (reason == QSystemTrayIcon::Trigger)
+            emit clicked();
     });
     m_watch.setInterval(WatchIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &SystemTrayBackend::checkAvailability);

@@ -28,6 +28,8 @@ public:
 
 signals:
     void doubleClicked();
+    // A single left click, or the activation of a tray that never reports double clicks (a StatusNotifier host).
+    void clicked();
     // The notification area appeared or went away.
     void availabilityChanged(bool available);
 };

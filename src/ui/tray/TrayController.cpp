@@ -10,6 +10,7 @@
 #include "TrayMenu.h"
 #include "TrayPictures.h"
 
+#include <QApplication>
 #include <QPixmap>
 
 #include <cmath>
@@ -37,6 +38,7 @@ TrayController::TrayController(const Context& c, std::unique_ptr<TrayBackend> ba
     if (c.windowsFontSwitch)
         m_digitFont = TrayDigits::systemSmallFont();
     connect(m_backend.get(), &TrayBackend::doubleClicked, this, &TrayController::onDoubleClick);
+    connect(m_backend.get(), &TrayBackend::clicked, this, &TrayController::onClick);
     connect(m_backend.get(), &TrayBackend::availabilityChanged, this, &TrayController::onAvailabilityChanged);
     connectWindow();
 }
@@ -58,11 +60,20 @@ void TrayController::connectWindow() {
         QMetaObject::invokeMethod(this, &TrayController::unload, Qt::QueuedConnection);
     });
 
-    connect(m_menu->mnuPSetup(), &QAction::triggered, w, &MainWindow::openSettings);
-    connect(m_menu->mnuPObjManager(), &QAction::triggered, w, [w] { w->openObjectManager(); });
-    connect(m_menu->mnuPStartMonitoring(), &QAction::triggered, w, &MainWindow::startMonitoring);
-    connect(m_menu->mnuPStopMonitoring(), &QAction::triggered, w, &MainWindow::stopMonitoring);
-    connect(m_menu->mnuPExit(), &QAction::triggered, w, &MainWindow::exitProgram);
+    const auto command = [this](QAction* action, auto run) {
+        connect(action, &QAction::triggered, this, [this, run] {
+            // A tray whose menu the desktop draws (StatusNotifier) is not blocked by our modal dialogs; a command
+            // must not start monitoring or end the program under an open object manager or settings dialog.
+            if (QApplication::activeModalWidget() != nullptr)
+                return;
+            run();
+        });
+    };
+    command(m_menu->mnuPSetup(), [w] { w->openSettings(); });
+    command(m_menu->mnuPObjManager(), [w] { w->openObjectManager(); });
+    command(m_menu->mnuPStartMonitoring(), [w] { w->startMonitoring(); });
+    command(m_menu->mnuPStopMonitoring(), [w] { w->stopMonitoring(); });
+    command(m_menu->mnuPExit(), [w] { w->exitProgram(); });
 }
 
 void TrayController::load() {
@@ -178,6 +189,13 @@ void TrayController::onDoubleClick() {
     m_handling = false;
     if (m_windowUnloaded)
         unload();
+}
+
+void TrayController::onClick() {
+    // Desktops whose tray speaks StatusNotifier pass on a click and never a double click; without this, a
+    // window hidden into such a tray could not be brought back from it. A visible window ignores the click.
+    if (m_window.isHidden())
+        onDoubleClick();
 }
 
 void TrayController::onAvailabilityChanged(bool available) {

@@ -65,6 +65,7 @@ public:
 private:
     void connectWindow();
     void onDoubleClick();
+    void onClick();
     void onAvailabilityChanged(bool available);
     void setShown(const QImage& image, const QString& picture, const QString& text);
     void showValue(float value, const QString& name, bool humidity);

@@ -113,13 +113,15 @@ QImage TrayDigits::paint(float value, Unit unit, QRgb fore, QRgb back, const std
         for (const Pixel& px : PercentSign)
             image.setPixel(px.x, px.y, fore);
     }
-    double v = value;
-    if (v < 0) {
+    float magnitude = value;
+    if (magnitude < 0) {
         for (int x = 1; x <= 4; ++x)
             image.setPixel(x, 2, fore);
-        v = -v;
+        magnitude = -magnitude;
     }
-    if (v > 99.9)
+    // Compared in single precision: the reading 99.9 is stored a little above 99.9 and must keep its decimal.
+    double v = magnitude;
+    if (magnitude > 99.9f)
         v = std::round(v);
     if (font)
         drawWithFont(image, v, fore, *font);
