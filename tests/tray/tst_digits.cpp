@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 constexpr QRgb White = 0xFFFFFFFF;
@@ -105,6 +107,12 @@ void TrayDigitsTest::pixelFont() {
     QCOMPARE(firstDifference(painted, artImage(art, White, Navy)), QString());
     // Neither colour is the transparent key, so the icon is wholly opaque.
     QCOMPARE(firstDifference(TrayDigits::withTransparency(painted), artImage(art, White, Navy)), QString());
+}
+
+void TrayDigitsTest::wildValuesShowTheCap() {
+    const QImage cap = TrayDigits::paint(999.0f, TrayDigits::Unit::Celsius, White, Navy);
+    for (float wild : {1e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        QCOMPARE(firstDifference(TrayDigits::paint(wild, TrayDigits::Unit::Celsius, White, Navy), cap), QString());
 }
 
 void TrayDigitsTest::firstDecimal_data() {

@@ -7,6 +7,7 @@ class TrayDigitsTest : public QObject {
 private slots:
     void pixelFont_data();
     void pixelFont();
+    void wildValuesShowTheCap();
     void firstDecimal_data();
     void firstDecimal();
     void lightGreyBecomesTransparent();

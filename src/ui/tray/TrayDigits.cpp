@@ -123,6 +123,9 @@ QImage TrayDigits::paint(float value, Unit unit, QRgb fore, QRgb back, const std
     double v = magnitude;
     if (magnitude > 99.9f)
         v = std::round(v);
+    // Nothing the thermometers give comes near this, but a wild value must not overflow the digit arithmetic.
+    if (!std::isfinite(v) || v > 999.0)
+        v = 999.0;
     if (font)
         drawWithFont(image, v, fore, *font);
     else
