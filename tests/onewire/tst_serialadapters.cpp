@@ -144,6 +144,11 @@ void TestSerialAdapters::strictEmulatorFaults_data() {
     QTest::newRow("inverted baud rate code") << QByteArray::fromHex("79") << 9600 << true;
     QTest::newRow("read of parameter 0") << QByteArray::fromHex("01") << 9600 << true;
     QTest::newRow("bytes at the wrong baud rate") << QByteArray::fromHex("C1") << 19200 << true;
+    QTest::newRow("legal: infinite pulse, then its termination") << QByteArray::fromHex("3FEDF1C1") << 9600 << false;
+    QTest::newRow("legal: bit with infinite pull-up, then the termination")
+        << QByteArray::fromHex("3F93F1C1") << 9600 << false;
+    QTest::newRow("reset during an infinite pulse") << QByteArray::fromHex("3FEDC1") << 9600 << true;
+    QTest::newRow("data mode during an infinite bit pull-up") << QByteArray::fromHex("3F93E1") << 9600 << true;
 }
 
 void TestSerialAdapters::strictEmulatorFaults() {

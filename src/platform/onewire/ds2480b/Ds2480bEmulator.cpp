@@ -141,7 +141,11 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
         terminatePulse(out);
         return;
     }
-    // Anything else ends a pulse the host forgot to terminate.
+    // A pulse of infinite duration waits for the termination command and nothing else; what the chip does
+    // with another byte meanwhile is not defined. Taken here as the end of the pulse.
+    if (m_pulseActive)
+        fault(QStringLiteral("0x%1 while the infinite pulse waits for its termination command")
+                  .arg(b, 2, 16, QLatin1Char('0')));
     terminatePulse(out);
 
     if ((b & 0x01) == 0) {
