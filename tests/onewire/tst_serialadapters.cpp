@@ -171,6 +171,10 @@ void TestSerialAdapters::strictEmulatorFaults_data() {
     QTest::newRow("legal: infinite pulse, then its termination") << QByteArray::fromHex("3FEDF1C1") << 9600 << false;
     QTest::newRow("legal: bit with infinite pull-up, then the termination")
         << QByteArray::fromHex("3F93F1C1") << 9600 << false;
+    QTest::newRow("legal: 15 us write-1 low with a 7 us sample offset")
+        << QByteArray::fromHex("4F59C5") << 9600 << false;
+    QTest::newRow("flexible bit sampled 23 us into the slot") << QByteArray::fromHex("4F5B95") << 9600 << true;
+    QTest::newRow("flexible search sampled 25 us into the slot") << QByteArray::fromHex("4F5FB5") << 9600 << true;
     QTest::newRow("reset during an infinite pulse") << QByteArray::fromHex("3FEDC1") << 9600 << true;
     QTest::newRow("data mode during an infinite bit pull-up") << QByteArray::fromHex("3F93E1") << 9600 << true;
 }

@@ -238,6 +238,13 @@ void Ds2480bEmulator::checkSpeed(std::uint8_t b) {
     if (m_flexibleTimingsSet && (b & SpeedMask) == SpeedStandard)
         fault(QStringLiteral("0x%1 at standard speed after the flexible timings were set")
                   .arg(b, 2, 16, QLatin1Char('0')));
+    // Sampling later than 22 µs into a read slot may miss a slave's 0, which it may have released by then.
+    const int write1LowUs = 8 + m_parameters[Write1LowTime];
+    const int sampleOffsetUs = 3 + m_parameters[SampleOffset];
+    if ((b & SpeedMask) == SpeedFlexible && write1LowUs + sampleOffsetUs > 22)
+        fault(QStringLiteral("0x%1 at flexible speed samples %2 µs into the slot, later than 22 µs")
+                  .arg(b, 2, 16, QLatin1Char('0'))
+                  .arg(write1LowUs + sampleOffsetUs));
 }
 
 void Ds2480bEmulator::dataByte(std::uint8_t b, QByteArray& out) {
