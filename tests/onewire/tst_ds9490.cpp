@@ -461,6 +461,8 @@ void TestDs9490::emulatorIsStrict_data() {
     QTest::newRow("command while halted") << "control 0x0003 0;comm 0x0053 0x00ff";
     QTest::newRow("flush while running") << "control 0x0008 0";
     QTest::newRow("pull-up not enabled") << "mode 0x0000 0;comm 0x1053 0x00ff";
+    QTest::newRow("only the programming pulse enabled") << "mode 0x0000 1;comm 0x1053 0x00ff";
+    QTest::newRow("pulse with only the programming pulse enabled") << "mode 0x0000 1;comm 0x0031 0";
     QTest::newRow("programming pulse") << "comm 0x0039 0";
     QTest::newRow("search without reset") << "out 8;comm 0x40fd 0x01f0";
     QTest::newRow("search for two devices") << "out 8;comm 0x41fd 0x02f0";

@@ -52,6 +52,28 @@ private:
     int m_writes = 0;
 };
 
+// The emulator, with the answer to a search pass cut off from a given search byte on: the chip answers 1s
+// for every later path bit and discrepancy flag once nobody takes part any more.
+class SearchLossPeer : public SerialPeer {
+public:
+    explicit SearchLossPeer(std::shared_ptr<Ds2480bEmulator> emulator)
+        : m_emulator(std::move(emulator)) {}
+    int lostFromByte = 16; // of the 16 accelerator answer bytes; 16 = nothing lost
+    QByteArray receive(const QByteArray& bytes, int baud) override {
+        QByteArray out = m_emulator->receive(bytes, baud);
+        if (out.size() == 18 &&
+            bytes.contains(static_cast<char>(ds2480b::searchCommand(true, ds2480b::SpeedFlexible)))) {
+            for (int i = lostFromByte; i < 16; ++i)
+                out[2 + i] = '\xFF';
+        }
+        return out;
+    }
+    void breakReceived() override { m_emulator->breakReceived(); }
+
+private:
+    std::shared_ptr<Ds2480bEmulator> m_emulator;
+};
+
 QByteArray readScratchpadBlock() {
     return QByteArray::fromHex("BEFFFFFFFFFFFFFFFFFF");
 }
@@ -73,6 +95,8 @@ private slots:
     void unplugAndReplug();
     void configurationAndBits();
     void searchAcceleratorByteFormat();
+    void searchPassLostOnTheWay_data();
+    void searchPassLostOnTheWay();
     void detectionLeavesKnownState();
     void readingCostsOneTurnaround_data();
     void readingCostsOneTurnaround();
@@ -144,6 +168,15 @@ void TestSerialAdapters::strictEmulatorFaults_data() {
     QTest::newRow("inverted baud rate code") << QByteArray::fromHex("79") << 9600 << true;
     QTest::newRow("read of parameter 0") << QByteArray::fromHex("01") << 9600 << true;
     QTest::newRow("bytes at the wrong baud rate") << QByteArray::fromHex("C1") << 19200 << true;
+    QTest::newRow("legal: infinite pulse, then its termination") << QByteArray::fromHex("3FEDF1C1") << 9600 << false;
+    QTest::newRow("legal: bit with infinite pull-up, then the termination")
+        << QByteArray::fromHex("3F93F1C1") << 9600 << false;
+    QTest::newRow("legal: 15 us write-1 low with a 7 us sample offset")
+        << QByteArray::fromHex("4F59C5") << 9600 << false;
+    QTest::newRow("flexible bit sampled 23 us into the slot") << QByteArray::fromHex("4F5B95") << 9600 << true;
+    QTest::newRow("flexible search sampled 25 us into the slot") << QByteArray::fromHex("4F5FB5") << 9600 << true;
+    QTest::newRow("reset during an infinite pulse") << QByteArray::fromHex("3FEDC1") << 9600 << true;
+    QTest::newRow("data mode during an infinite bit pull-up") << QByteArray::fromHex("3F93E1") << 9600 << true;
 }
 
 void TestSerialAdapters::strictEmulatorFaults() {
@@ -311,6 +344,32 @@ void TestSerialAdapters::searchAcceleratorByteFormat() {
     }
     QVERIFY(!chip.searchAccelerator());
     QVERIFY(!chip.inDataMode());
+}
+
+void TestSerialAdapters::searchPassLostOnTheWay_data() {
+    QTest::addColumn<int>("lostFromByte");
+    QTest::addColumn<Status>("expected");
+    QTest::newRow("whole pass") << 16 << Status::Done;
+    QTest::newRow("device gone after bit 32") << 8 << Status::NoPresence;
+    QTest::newRow("device gone for the last four bits") << 15 << Status::NoPresence;
+    QTest::newRow("nobody at all") << 0 << Status::NoPresence;
+}
+
+// Once no device answers, the accelerator gives 1s for every later bit and discrepancy flag; a pass whose last
+// bit has both set did not end on a device and yields no ROM.
+void TestSerialAdapters::searchPassLostOnTheWay() {
+    QFETCH(int, lostFromByte);
+    QFETCH(Status, expected);
+    TestLine t = makeLine({thermometer(Family::DS18B20, 1, 20)});
+    auto peer = std::make_shared<SearchLossPeer>(std::make_shared<Ds2480bEmulator>(t.line));
+    peer->lostFromByte = lostFromByte;
+    Ds2480bMaster master(std::make_unique<MemorySerialPort>(peer, QStringLiteral("mem")));
+    QCOMPARE(master.open(), Status::Done);
+    QCOMPARE(master.setup(), Status::Done);
+    const SearchPassResult pass = master.searchPass({}, 0xF0);
+    QCOMPARE(pass.status, expected);
+    if (expected == Status::Done)
+        QCOMPARE(pass.rom, romFor(Family::DS18B20, 1));
 }
 
 void TestSerialAdapters::detectionLeavesKnownState() {

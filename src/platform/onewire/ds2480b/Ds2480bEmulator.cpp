@@ -141,7 +141,11 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
         terminatePulse(out);
         return;
     }
-    // Anything else ends a pulse the host forgot to terminate.
+    // A pulse of infinite duration waits for the termination command and nothing else; what the chip does
+    // with another byte meanwhile is not defined. Taken here as the end of the pulse.
+    if (m_pulseActive)
+        fault(QStringLiteral("0x%1 while the infinite pulse waits for its termination command")
+                  .arg(b, 2, 16, QLatin1Char('0')));
     terminatePulse(out);
 
     if ((b & 0x01) == 0) {
@@ -234,6 +238,13 @@ void Ds2480bEmulator::checkSpeed(std::uint8_t b) {
     if (m_flexibleTimingsSet && (b & SpeedMask) == SpeedStandard)
         fault(QStringLiteral("0x%1 at standard speed after the flexible timings were set")
                   .arg(b, 2, 16, QLatin1Char('0')));
+    // Sampling later than 22 µs into a read slot may miss a slave's 0, which it may have released by then.
+    const int write1LowUs = 8 + m_parameters[Write1LowTime];
+    const int sampleOffsetUs = 3 + m_parameters[SampleOffset];
+    if ((b & SpeedMask) == SpeedFlexible && write1LowUs + sampleOffsetUs > 22)
+        fault(QStringLiteral("0x%1 at flexible speed samples %2 µs into the slot, later than 22 µs")
+                  .arg(b, 2, 16, QLatin1Char('0'))
+                  .arg(write1LowUs + sampleOffsetUs));
 }
 
 void Ds2480bEmulator::dataByte(std::uint8_t b, QByteArray& out) {

@@ -293,15 +293,16 @@ SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, st
         pass.status = fail(Status::ProtocolError);
         return pass;
     }
-    bool allOnes = true;
     for (int i = 0; i < 64; ++i) {
         const int pair = (static_cast<std::uint8_t>(r[at + 2 + i / 4]) >> (2 * (i % 4))) & 0x03;
         pass.rom.setBit(i, (pair & 0x02) != 0);
         pass.discrepancies.set(i, (pair & 0x01) != 0);
-        allOnes = allOnes && (pair & 0x02) != 0;
     }
-    if (allOnes)
-        pass.status = Status::NoPresence; // nobody took part in the search
+    // Once nobody answers, the chip reports a 1 for every later path bit and discrepancy flag. Two devices
+    // cannot differ in the last bit alone, so both set there means the pass did not end on a device: nobody
+    // took part, or the device left on the way.
+    if (pass.rom.bit(63) && pass.discrepancies[63])
+        pass.status = Status::NoPresence;
     return pass;
 }
 

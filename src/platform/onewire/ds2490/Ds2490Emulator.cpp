@@ -89,6 +89,10 @@ bool Ds2490Emulator::reaches(UsbResult* result, const char* kind) {
     return true;
 }
 
+bool Ds2490Emulator::strongPullupEnabled() const {
+    return (m_enableFlags & EnableStrongPullup) != 0;
+}
+
 bool Ds2490Emulator::pulseActive() {
     if (m_pulse && m_pulseEndUs != Forever && m_line.clock()->nowUs() >= m_pulseEndUs)
         m_pulse = false;

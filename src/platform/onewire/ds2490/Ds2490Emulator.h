@@ -49,7 +49,7 @@ public:
 
     // The chip's state registers, as EP1 reports them.
     std::uint8_t pullupDurationCode() const { return m_pullupDuration; }
-    bool strongPullupEnabled() const { return (m_enableFlags & 0x01) != 0; }
+    bool strongPullupEnabled() const;
     bool pulseActive();
     // The line's slot count and the time when the last strong pull-up began; -1 before the first.
     int pullupStartSlot() const { return m_pullupStartSlot; }

@@ -54,9 +54,9 @@ enum Mode : std::uint16_t {
     DataSampleOffset = 0x0007, // data sample offset / write-0 recovery time
 };
 
-// PulseEnable's value bits.
-constexpr std::uint16_t EnableStrongPullup = 0x01;
-constexpr std::uint16_t EnableProgPulse = 0x02;
+// PulseEnable's value bits: bit 0 enables the 12 V programming pulse, bit 1 the strong pull-up to 5 V.
+constexpr std::uint16_t EnableProgPulse = 0x01;
+constexpr std::uint16_t EnableStrongPullup = 0x02;
 
 // Speeds (OneWireSpeed, and the new speed of a 1-Wire reset).
 constexpr std::uint16_t SpeedRegular = 0x00;
