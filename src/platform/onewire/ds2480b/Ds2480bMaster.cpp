@@ -143,7 +143,9 @@ Status Ds2480bMaster::detect() {
             return fail(Status::IoError);
         // After the reset cycle the chip wants its timing byte at 9600 baud; it answers nothing and leaves the
         // chip in command mode at standard speed. A chip that missed the break takes it as a reset and answers;
-        // that answer is dropped.
+        // that answer is dropped. The chip is given as long as the break lasted to come out of its reset first.
+        QByteArray settling;
+        m_port->read(64, m_timing.breakMs, &settling);
         m_port->discardInput();
         if (m_port->write(QByteArray(1, static_cast<char>(TimingByte)), m_timing.baseTimeoutMs) != Status::Done)
             return fail(Status::IoError);
