@@ -48,6 +48,7 @@ private slots:
     void pointCountRebuilds();
     void optionsWritten();
     void colourButtonsActAtOnce();
+    void colourChooserOpensFresh();
     void seriesColourOfFirstNamesake();
     void autoScaleLocksMarks();
     void escapeAppliesNothing();

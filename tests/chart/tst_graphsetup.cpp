@@ -1,14 +1,18 @@
 #include "ChartFixture.h"
 #include "GraphSetupDialog.h"
+#include "WidgetPrompts.h"
 #include "tst_chart.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <memory>
 
@@ -321,6 +325,29 @@ void GraphSetupTest::colourButtonsActAtOnce() {
     QVERIFY(f.dialog->isHidden());
     QCOMPARE(f.chart.properties().BackColor, 0x0000FF);
     QVERIFY(f.store.all().isEmpty());
+}
+
+void GraphSetupTest::colourChooserOpensFresh() {
+    // The real chooser, looked at while it is open and then cancelled: it starts on the colour given, offers no
+    // transparency and shows all custom colours white, whatever an earlier opening left there.
+    QColorDialog::setCustomColor(3, QColor(10, 20, 30));
+    QColor shown;
+    QList<QColor> custom;
+    bool alpha = true;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        shown = chooser->currentColor();
+        alpha = chooser->testOption(QColorDialog::ShowAlphaChannel);
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            custom << QColorDialog::customColor(i);
+        chooser->reject();
+    });
+    WidgetPrompts prompts;
+    QCOMPARE(prompts.PickColour(nullptr, QColor(244, 244, 255)), std::nullopt);
+    QCOMPARE(shown, QColor(244, 244, 255));
+    QVERIFY(!alpha);
+    QCOMPARE(custom, QList<QColor>(QColorDialog::customCount(), QColor(Qt::white)));
 }
 
 void GraphSetupTest::seriesColourOfFirstNamesake() {
