@@ -42,6 +42,7 @@ private slots:
     void fifteenLines();
     void rangeOnFocusLeave_data();
     void rangeOnFocusLeave();
+    void twoBadFieldsAskOnce();
     void applyRefusesBadField_data();
     void applyRefusesBadField();
     void checkBoxesOnlyKeepData();

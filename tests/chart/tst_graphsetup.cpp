@@ -200,6 +200,34 @@ void GraphSetupTest::rangeOnFocusLeave() {
     QTRY_VERIFY(f.field(field)->hasFocus());
 }
 
+void GraphSetupTest::twoBadFieldsAskOnce() {
+    // Two fields hold bad text (the first was left by way of a dialog button, which runs no check). Leaving the
+    // second reports it and puts the focus back; that return must not count as leaving the first, or the two
+    // fields would hand the focus and the message back and forth without end.
+    SetupFixture f;
+    prepare(f);
+    f.open();
+    f.dialog->tabs()->setCurrentIndex(1);
+    f.field(0)->setText(QStringLiteral("abc"));
+    f.field(1)->setText(QStringLiteral("xyz"));
+    f.field(1)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.field(1)->hasFocus());
+    f.field(0)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.field(1)->hasFocus());
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(f.prompts.texts(), QStringList{GraphSetupDialog::rangeMessage(1)});
+    QVERIFY(f.field(1)->hasFocus());
+
+    // Mended, the field is left without a word; the first field is still checked when it is left in turn.
+    f.field(1)->setText(QStringLiteral("-10"));
+    f.field(0)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.field(0)->hasFocus());
+    f.field(4)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.field(0)->hasFocus());
+    QCOMPARE(f.prompts.texts(), (QStringList{GraphSetupDialog::rangeMessage(1), GraphSetupDialog::rangeMessage(0)}));
+}
+
 void GraphSetupTest::applyRefusesBadField_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
