@@ -53,6 +53,8 @@ private slots:
     void seriesColourOfFirstNamesake();
     void autoScaleLocksMarks();
     void escapeAppliesNothing();
+    void keyboardOrderFollowsLayout_data();
+    void keyboardOrderFollowsLayout();
     void everyControlNamed();
 };
 

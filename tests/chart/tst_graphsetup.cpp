@@ -440,6 +440,36 @@ void GraphSetupTest::escapeAppliesNothing() {
     QCOMPARE(f.saves, 0);
 }
 
+void GraphSetupTest::keyboardOrderFollowsLayout_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("general") << 0 << QStringList{"Check1_1",      "Check1_4",       "Check1_2",       "Check1_3",
+                                                 "Check1_6",      "ColorCommand_3", "ColorCommand_0", "ColorCommand_2",
+                                                 "List1_0",       "Command1_0",     "Command1_1",     "List1_1",
+                                                 "ColorCommand_1"};
+    QTest::newRow("axes") << 1 << QStringList{"Check1_5",  "Text1_0",   "Text1_1",   "Text1_4",  "Text1_3",
+                                              "Option1_0", "Option1_1", "Option1_2", "Option1_3"};
+}
+
+void GraphSetupTest::keyboardOrderFollowsLayout() {
+    // Tab walks the controls of a page from top to bottom as they are laid out.
+    QFETCH(int, tab);
+    QFETCH(QStringList, order);
+    SetupFixture f;
+    prepare(f);
+    f.open();
+    QWidget* page = f.dialog->tabs()->widget(tab);
+    QStringList walked;
+    QWidget* w = page;
+    do {
+        w = w->nextInFocusChain();
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->isHidden() &&
+            !w->objectName().startsWith(QLatin1String("qt_")) && !walked.contains(w->objectName()))
+            walked << w->objectName();
+    } while (w != page);
+    QCOMPARE(walked, order);
+}
+
 void GraphSetupTest::everyControlNamed() {
     SetupFixture f;
     prepare(f);
