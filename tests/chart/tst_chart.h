@@ -42,15 +42,19 @@ private slots:
     void fifteenLines();
     void rangeOnFocusLeave_data();
     void rangeOnFocusLeave();
+    void twoBadFieldsAskOnce();
     void applyRefusesBadField_data();
     void applyRefusesBadField();
     void checkBoxesOnlyKeepData();
     void pointCountRebuilds();
     void optionsWritten();
     void colourButtonsActAtOnce();
+    void colourChooserOpensFresh();
     void seriesColourOfFirstNamesake();
     void autoScaleLocksMarks();
     void escapeAppliesNothing();
+    void keyboardOrderFollowsLayout_data();
+    void keyboardOrderFollowsLayout();
     void everyControlNamed();
 };
 

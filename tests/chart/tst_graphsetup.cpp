@@ -1,14 +1,18 @@
 #include "ChartFixture.h"
 #include "GraphSetupDialog.h"
+#include "WidgetPrompts.h"
 #include "tst_chart.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <memory>
 
@@ -196,6 +200,34 @@ void GraphSetupTest::rangeOnFocusLeave() {
     QTRY_VERIFY(f.field(field)->hasFocus());
 }
 
+void GraphSetupTest::twoBadFieldsAskOnce() {
+    // Two fields hold bad text (the first was left by way of a dialog button, which runs no check). Leaving the
+    // second reports it and puts the focus back; that return must not count as leaving the first, or the two
+    // fields would hand the focus and the message back and forth without end.
+    SetupFixture f;
+    prepare(f);
+    f.open();
+    f.dialog->tabs()->setCurrentIndex(1);
+    f.field(0)->setText(QStringLiteral("abc"));
+    f.field(1)->setText(QStringLiteral("xyz"));
+    f.field(1)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.field(1)->hasFocus());
+    f.field(0)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.field(1)->hasFocus());
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(f.prompts.texts(), QStringList{GraphSetupDialog::rangeMessage(1)});
+    QVERIFY(f.field(1)->hasFocus());
+
+    // Mended, the field is left without a word; the first field is still checked when it is left in turn.
+    f.field(1)->setText(QStringLiteral("-10"));
+    f.field(0)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(f.field(0)->hasFocus());
+    f.field(4)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.field(0)->hasFocus());
+    QCOMPARE(f.prompts.texts(), (QStringList{GraphSetupDialog::rangeMessage(1), GraphSetupDialog::rangeMessage(0)}));
+}
+
 void GraphSetupTest::applyRefusesBadField_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
@@ -323,6 +355,29 @@ void GraphSetupTest::colourButtonsActAtOnce() {
     QVERIFY(f.store.all().isEmpty());
 }
 
+void GraphSetupTest::colourChooserOpensFresh() {
+    // The real chooser, looked at while it is open and then cancelled: it starts on the colour given, offers no
+    // transparency and shows all custom colours white, whatever an earlier opening left there.
+    QColorDialog::setCustomColor(3, QColor(10, 20, 30));
+    QColor shown;
+    QList<QColor> custom;
+    bool alpha = true;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        QVERIFY(chooser);
+        shown = chooser->currentColor();
+        alpha = chooser->testOption(QColorDialog::ShowAlphaChannel);
+        for (int i = 0; i < QColorDialog::customCount(); ++i)
+            custom << QColorDialog::customColor(i);
+        chooser->reject();
+    });
+    WidgetPrompts prompts;
+    QCOMPARE(prompts.PickColour(nullptr, QColor(244, 244, 255)), std::nullopt);
+    QCOMPARE(shown, QColor(244, 244, 255));
+    QVERIFY(!alpha);
+    QCOMPARE(custom, QList<QColor>(QColorDialog::customCount(), QColor(Qt::white)));
+}
+
 void GraphSetupTest::seriesColourOfFirstNamesake() {
     SetupFixture f;
     f.addDevice(QStringLiteral("Полка"), false, 1.0f, 0x111111);
@@ -383,6 +438,36 @@ void GraphSetupTest::escapeAppliesNothing() {
     QCOMPARE(f.feed.GraphData(), before);
     QVERIFY(f.store.all().isEmpty());
     QCOMPARE(f.saves, 0);
+}
+
+void GraphSetupTest::keyboardOrderFollowsLayout_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("general") << 0 << QStringList{"Check1_1",      "Check1_4",       "Check1_2",       "Check1_3",
+                                                 "Check1_6",      "ColorCommand_3", "ColorCommand_0", "ColorCommand_2",
+                                                 "List1_0",       "Command1_0",     "Command1_1",     "List1_1",
+                                                 "ColorCommand_1"};
+    QTest::newRow("axes") << 1 << QStringList{"Check1_5",  "Text1_0",   "Text1_1",   "Text1_4",  "Text1_3",
+                                              "Option1_0", "Option1_1", "Option1_2", "Option1_3"};
+}
+
+void GraphSetupTest::keyboardOrderFollowsLayout() {
+    // Tab walks the controls of a page from top to bottom as they are laid out.
+    QFETCH(int, tab);
+    QFETCH(QStringList, order);
+    SetupFixture f;
+    prepare(f);
+    f.open();
+    QWidget* page = f.dialog->tabs()->widget(tab);
+    QStringList walked;
+    QWidget* w = page;
+    do {
+        w = w->nextInFocusChain();
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->isHidden() &&
+            !w->objectName().startsWith(QLatin1String("qt_")) && !walked.contains(w->objectName()))
+            walked << w->objectName();
+    } while (w != page);
+    QCOMPARE(walked, order);
 }
 
 void GraphSetupTest::everyControlNamed() {

@@ -73,6 +73,9 @@ QString WidgetPrompts::folder(QWidget* owner, const QString& title, const QStrin
 }
 
 std::optional<QColor> WidgetPrompts::PickColour(QWidget* owner, const QColor& initial) {
+    // Every opening starts with the custom colours all white, so none carries over from an earlier choice.
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        QColorDialog::setCustomColor(i, QColor(Qt::white));
     const QColor c = QColorDialog::getColor(initial, owner);
     if (!c.isValid())
         return std::nullopt;

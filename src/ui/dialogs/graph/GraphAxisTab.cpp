@@ -80,4 +80,10 @@ GraphAxisTab::GraphAxisTab(QWidget* parent)
     column->addWidget(time);
     column->addWidget(format);
     column->addStretch();
+
+    // The keyboard walks the page as it is laid out, the number of points above the tick interval.
+    const std::array<QWidget*, 10> order = {autoScale, Text1[0],   Text1[1],   Text1[2],   Text1[4],
+                                            Text1[3],  Option1[0], Option1[1], Option1[2], Option1[3]};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }

@@ -89,4 +89,11 @@ GraphGeneralTab::GraphGeneralTab(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(look);
     column->addLayout(lists);
+
+    // The keyboard walks the page as it is laid out: the look box, then the lists and the buttons between them.
+    const std::array<QWidget*, 13> order = {Check1[1],       Check1[4],       Check1[2],       Check1[3], Check1[6],
+                                            ColorCommand[3], ColorCommand[0], ColorCommand[2], List1[0],  Command1[0],
+                                            Command1[1],     List1[1],        ColorCommand[1]};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }

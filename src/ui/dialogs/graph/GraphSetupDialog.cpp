@@ -220,11 +220,14 @@ bool GraphSetupDialog::Text1_LostFocus(int index) {
     m_c.prompts.message(this, rangeMessage(index), MessageIcon::None, Prompts::Buttons::Ok);
     m_checking = false;
     m_tabs->setCurrentWidget(m_axis);
-    // After the focus change that triggered the check has finished.
+    // After the focus change that triggered the check has finished. Whatever field loses the focus to this
+    // return is not being left by the user; checking it too would bounce the focus between two bad fields.
     QMetaObject::invokeMethod(
         edit,
-        [edit] {
+        [this, edit] {
+            m_returningFocus = true;
             edit->setFocus(Qt::OtherFocusReason);
+            m_returningFocus = false;
             edit->selectAll();
         },
         Qt::QueuedConnection);
@@ -232,7 +235,7 @@ bool GraphSetupDialog::Text1_LostFocus(int index) {
 }
 
 bool GraphSetupDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && !m_checking) {
+    if (event->type() == QEvent::FocusOut && !m_checking && !m_returningFocus) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving for another window or a pop-up is not leaving the field. The dialog's buttons are not checked
         // here either: "Отмена" drops the edit, and "OK" and "Применить" check every field themselves, so one

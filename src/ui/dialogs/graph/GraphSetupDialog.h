@@ -71,4 +71,5 @@ private:
     QPushButton* m_cancel = nullptr;
     bool m_seriesListChanged = false;
     bool m_checking = false;
+    bool m_returningFocus = false; // a refused field takes the focus back
 };
