@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -76,7 +77,7 @@ onewire::RomCode romOf(int i) {
 
 // devices.dat with the devices spread over the objects, the first few on the chart, all in the data log; and a
 // simulated line that carries them.
-bool writeHome(const QString& folder, int deviceCount, int objectCount, int series) {
+bool writeHome(const QString& folder, int deviceCount, int objectCount, int series, const QString& linePath) {
     DeviceTable d = Tables::defaultDevices(folder);
     ObjectTable o = Tables::defaultObjects(folder);
     const ObjectRecord objectTemplate = o[0];
@@ -101,7 +102,7 @@ bool writeHome(const QString& folder, int deviceCount, int objectCount, int seri
                     .toUtf8();
     }
     line += "]}";
-    QFile file(folder + QStringLiteral("/line.json"));
+    QFile file(linePath);
     return SaveDeviceSettings(folder, d, o) && file.open(QIODevice::WriteOnly) && file.write(line) == line.size();
 }
 
@@ -128,6 +129,9 @@ int main(int argc, char* argv[]) {
          QStringLiteral("Watch the event loop with a 1 ms timer (which costs UI-thread CPU of its own).")});
     parser.addOption(
         {QStringLiteral("port-device"), QStringLiteral("Serial device for another port type."), QStringLiteral("DEV")});
+    parser.addOption({QStringLiteral("write-line"),
+                      QStringLiteral("Only write the configuration of a line that carries the devices, for linesim."),
+                      QStringLiteral("FILE")});
     parser.process(app);
     const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)).toInt(); };
 
@@ -137,15 +141,18 @@ int main(int argc, char* argv[]) {
     QTemporaryDir home;
     const QString folder = home.path();
     ProgramFolder::installBundledFiles(folder);
-    if (!writeHome(folder, value("devices"), value("objects"), value("series")))
+    const QString linePath = parser.isSet(QStringLiteral("write-line")) ? parser.value(QStringLiteral("write-line"))
+                                                                        : folder + QStringLiteral("/line.json");
+    if (!writeHome(folder, value("devices"), value("objects"), value("series"), linePath))
         return 2;
+    if (parser.isSet(QStringLiteral("write-line")))
+        return 0;
     QSettingsStore store(folder + QStringLiteral("/Orvalis.conf"));
     store.setValue(QStringLiteral("Settings"), QStringLiteral("WindState"), QStringLiteral("0"));
     Options options = Options::defaults(folder);
     options.PortType = static_cast<std::int16_t>(value("port-type"));
     options.Port = 1;
-    options.PortDevice =
-        options.PortType == 100 ? folder + QStringLiteral("/line.json") : parser.value(QStringLiteral("port-device"));
+    options.PortDevice = options.PortType == 100 ? linePath : parser.value(QStringLiteral("port-device"));
     options.FastMode = true;
     options.OnWhenStart = true;
     options.ShowGraphT = true;
@@ -177,9 +184,13 @@ int main(int argc, char* argv[]) {
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
 
+    if (parser.isSet(QStringLiteral("watch-stalls"))) {
+        sinceTick.start();
+        tick.start(1);
+    }
     const int firstPasses = value("passes");
     const int lastPass = firstPasses + value("more-passes");
-    constexpr int WarmUpPasses = 3;
+    const int WarmUpPasses = std::clamp(firstPasses / 2, 1, 3);
     int passes = 0;
     double cpuAtWarmUp = 0;
     QElapsedTimer wall;
@@ -189,9 +200,6 @@ int main(int argc, char* argv[]) {
         if (passes == WarmUpPasses) {
             cpuAtWarmUp = threadCpuMs();
             wall.start();
-            sinceTick.start();
-            if (parser.isSet(QStringLiteral("watch-stalls")))
-                tick.start(1);
         }
         if (passes == firstPasses || passes == lastPass) {
             const int measured = passes - WarmUpPasses;
