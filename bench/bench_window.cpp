@@ -184,10 +184,6 @@ int main(int argc, char* argv[]) {
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
 
-    if (parser.isSet(QStringLiteral("watch-stalls"))) {
-        sinceTick.start();
-        tick.start(1);
-    }
     const int firstPasses = value("passes");
     const int lastPass = firstPasses + value("more-passes");
     const int WarmUpPasses = std::clamp(firstPasses / 2, 1, 3);
@@ -197,6 +193,11 @@ int main(int argc, char* argv[]) {
     double rssAtFirst = 0;
     QObject::connect(&host.engine().cycle(), &MeasurementCycle::passFinished, [&] {
         ++passes;
+        // Stalls are watched from the end of the first pass: the start (session, table, chart) is not a pass.
+        if (passes == 1 && parser.isSet(QStringLiteral("watch-stalls"))) {
+            sinceTick.start();
+            tick.start(1);
+        }
         if (passes == WarmUpPasses) {
             cpuAtWarmUp = threadCpuMs();
             wall.start();
