@@ -6,9 +6,12 @@
 #include "serial/PseudoTerminal.h"
 #include "sim/LineConfig.h"
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace onewire;
@@ -16,10 +19,27 @@ using namespace onewire;
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+constexpr char StopByte = 0;
+constexpr char ReportByte = 1;
 
-void onSignal(int) {
-    const char c = 0;
+void onSignal(int signal) {
+    const char c = signal == SIGUSR1 ? ReportByte : StopByte;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// Whether the signal pipe asks to stop; a report request is answered on the way.
+bool stopRequested(QTextStream& err, qint64 exchanges) {
+    char c = StopByte;
+    if (::read(g_signalPipe[0], &c, 1) != 1 || c == StopByte)
+        return true;
+    err << "exchanges " << exchanges << '\n';
+    err.flush();
+    return false;
+}
+
+// Holds an answer back until the modelled chip and serial converter would have given it.
+void waitUntil(std::chrono::steady_clock::time_point due) {
+    std::this_thread::sleep_until(due);
 }
 
 int runLinesim(const QStringList& arguments) {
@@ -33,8 +53,30 @@ int runLinesim(const QStringList& arguments) {
         "Without --config the line carries a few DS18B20 and DS18S20."));
     parser.addOption(
         {QStringLiteral("config"), QStringLiteral("JSON configuration of the line."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("real-time"),
+                      QStringLiteral("Answer only after the time the chip, the 1-Wire line and the serial line would "
+                                     "take (characters of 10 bits, 1.096 ms resets, 60 us slots).")});
+    parser.addOption({QStringLiteral("baud"),
+                      QStringLiteral("With --real-time, serial characters at this rate instead of the chip's own."),
+                      QStringLiteral("RATE"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("turnaround"),
+                      QStringLiteral("With --real-time, the latency a USB-serial converter adds to each exchange."),
+                      QStringLiteral("MS"), QStringLiteral("0")});
     if (const std::optional<int> exit = parseCommandLine(parser, QStringLiteral("linesim"), arguments, out, err))
         return *exit;
+    bool ok = false;
+    const bool realTime = parser.isSet(QStringLiteral("real-time"));
+    const int modelBaud = parser.value(QStringLiteral("baud")).toInt(&ok);
+    if (!ok || modelBaud < 0) {
+        err << "--baud must be a baud rate, 0 for the chip's own\n";
+        return 2;
+    }
+    const double turnaroundMs = parser.value(QStringLiteral("turnaround")).toDouble(&ok);
+    if (!ok || turnaroundMs < 0) {
+        err << "--turnaround must be a number of milliseconds\n";
+        return 2;
+    }
+    const auto turnaround = std::chrono::microseconds(std::llround(turnaroundMs * 1000));
 
     LineConfig config = LineConfig::defaultLine();
     if (parser.isSet(QStringLiteral("config"))) {
@@ -48,6 +90,7 @@ int runLinesim(const QStringList& arguments) {
     }
     const std::shared_ptr<SimulatedLine> line = config.build(std::make_shared<SteadyClock>());
     Ds2480bEmulator emulator(line);
+    emulator.setModelBaudRate(modelBaud);
 
     PseudoTerminal pty;
     QString error;
@@ -62,6 +105,7 @@ int runLinesim(const QStringList& arguments) {
     fcntl(g_signalPipe[1], F_SETFL, fcntl(g_signalPipe[1], F_GETFL) | O_NONBLOCK);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGUSR1, onSignal);
 
     out << pty.devicePath() << '\n';
     out.flush();
@@ -70,10 +114,15 @@ int runLinesim(const QStringList& arguments) {
     err.flush();
 
     bool clientGone = true;
+    // Write-read exchanges served, for counting the round trips a client makes (reported on SIGUSR1 and at exit).
+    qint64 exchanges = 0;
     while (true) {
         const PseudoTerminal::Wait w = pty.wait(1000, g_signalPipe[0]);
-        if (w == PseudoTerminal::Wait::Interrupted)
-            break;
+        if (w == PseudoTerminal::Wait::Interrupted) {
+            if (stopRequested(err, exchanges))
+                break;
+            continue;
+        }
         if (w == PseudoTerminal::Wait::Error) {
             err << "pseudo-terminal failed\n";
             return 1;
@@ -85,18 +134,23 @@ int runLinesim(const QStringList& arguments) {
             clientGone = true;
             // While nobody has the device open the hang-up shows at once; look again a little later.
             pollfd p{g_signalPipe[0], POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0)
+            if (::poll(&p, 1, 50) > 0 && stopRequested(err, exchanges))
                 break;
             continue;
         }
         if (w == PseudoTerminal::Wait::Input) {
             clientGone = false;
             const QByteArray request = pty.readAvailable();
+            const auto arrived = std::chrono::steady_clock::now();
             const QByteArray answer = emulator.receive(request, 0);
+            ++exchanges;
+            if (realTime)
+                waitUntil(arrived + turnaround + std::chrono::microseconds(emulator.lastCostUs()));
             if (!answer.isEmpty())
                 pty.write(answer);
         }
     }
+    err << "exchanges " << exchanges << '\n';
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "OneWireLog.h"
 #include "sim/SimulatedLine.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace onewire {
@@ -78,6 +79,9 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
     }
     const bool calibrating = m_mode == Mode::AwaitTiming;
     const int expected = calibrating ? 9600 : baudRate();
+    const int modelRate = m_modelBaudRate > 0 ? m_modelBaudRate : expected;
+    const std::int64_t characterUs = (10 * 1000000 + modelRate - 1) / modelRate;
+    m_lastCostUs = 0;
     if (rate > 0 && rate != expected) {
         fault(
             QStringLiteral("%1 bytes at %2 baud while the chip expects %3").arg(bytes.size()).arg(rate).arg(expected));
@@ -85,6 +89,7 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
     }
     for (char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
+        m_wireUs = 0;
         switch (m_mode) {
         case Mode::AwaitTiming:
             // The first byte only calibrates the chip's timing; it makes no line activity and no answer.
@@ -111,7 +116,10 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
             }
             break;
         }
+        m_lastCostUs += std::max(characterUs, m_wireUs);
     }
+    if (!out.isEmpty())
+        m_lastCostUs += characterUs;
     qCDebug(lcOneWireSim) << "DS2480B:" << bytes.toHex(' ') << "->" << out.toHex(' ');
     return out;
 }
@@ -176,6 +184,7 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
         const bool bit = (b & BitOne) != 0;
         const bool pullup = (b & StrongPullupFlag) != 0;
         const bool line = speed == SpeedOverdrive ? bit : m_line->touchBit(bit, pullup);
+        m_wireUs += SlotUs;
         out.append(static_cast<char>((b & 0xFC) | (line ? 0x03 : 0x00)));
         if (pullup && speed != SpeedOverdrive)
             startTimedOrInfinitePullup(StrongPullupPulseResponse, out);
@@ -187,6 +196,7 @@ void Ds2480bEmulator::commandByte(std::uint8_t b, QByteArray& out) {
     case FunctionReset: {
         // The thermometers have no overdrive speed, so they ignore an overdrive reset.
         const Status st = speed == SpeedOverdrive ? Status::NoPresence : m_line->reset();
+        m_wireUs += ResetUs;
         std::uint8_t result = ResetNoPresence;
         if (st == Status::Done)
             result = ResetPresence;
@@ -266,12 +276,14 @@ void Ds2480bEmulator::dataByte(std::uint8_t b, QByteArray& out) {
             answer |= static_cast<std::uint8_t>((discrepancy ? 1 : 0) << (2 * k));
             answer |= static_cast<std::uint8_t>((direction ? 1 : 0) << (2 * k + 1));
         }
+        m_wireUs += 12 * SlotUs;
     } else {
         for (int i = 0; i < 8; ++i) {
             const bool last = i == 7;
             if (m_line->touchBit(((b >> i) & 1) != 0, last && m_pullupArmed))
                 answer |= static_cast<std::uint8_t>(1u << i);
         }
+        m_wireUs += 8 * SlotUs;
         if (m_pullupArmed && strongPullupDurationUs() != PowerWindow::Forever)
             m_line->startStrongPullup(strongPullupDurationUs());
     }

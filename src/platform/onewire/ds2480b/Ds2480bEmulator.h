@@ -44,6 +44,16 @@ public:
     std::uint8_t parameter(ds2480b::Parameter parameter) const { return m_parameters[parameter]; }
     int baudRate() const;
 
+    // How long the chip would take over what it was last given, from the datasheets: each serial character is
+    // 10 bits at the baud rate (modelBaudRate, or the chip's own when 0), a reset 1.096 ms, a bit slot 60 µs. The
+    // chip runs each byte's 1-Wire work while the next character arrives, so a byte costs the slower of the two;
+    // the last answer character then goes back. The emulator itself never waits: whoever serves it (linesim)
+    // holds the answer back for lastCostUs() plus a turnaround, when it wants real time.
+    void setModelBaudRate(int baudRate) { m_modelBaudRate = baudRate; }
+    std::int64_t lastCostUs() const { return m_lastCostUs; }
+    static constexpr std::int64_t ResetUs = 1096;
+    static constexpr std::int64_t SlotUs = 60;
+
     // The protocol faults seen so far, oldest first.
     QStringList faults() const { return m_faults; }
     // Every fault of every emulator of the process since the last call; test fixtures check it is empty.
@@ -71,6 +81,9 @@ private:
     std::array<std::uint8_t, 8> m_parameters{};
     bool m_flexibleTimingsSet = false;
     QStringList m_faults;
+    int m_modelBaudRate = 0;
+    std::int64_t m_wireUs = 0; // 1-Wire time of the byte being handled
+    std::int64_t m_lastCostUs = 0;
 };
 
 } // namespace onewire
