@@ -145,4 +145,18 @@ bool parseFloat(const QString& text, const QLocale& locale, float& out) {
     return ok;
 }
 
+bool parseDouble(const QString& text, const QLocale& locale, double& out) {
+    const QString t = text.trimmed();
+    QLocale strict = locale;
+    strict.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double v = strict.toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
 } // namespace Numbers

@@ -40,5 +40,8 @@ QString roundDecimalText(const QString& decimalText, int decimals);
 
 // Reads a number written with the locale's separator or with '.'; nullopt-like false on failure.
 bool parseFloat(const QString& text, const QLocale& locale, float& out);
+// A number as a user types it into a field: in the locale's form (no grouping) or with a point, finite; out is
+// left alone on failure.
+bool parseDouble(const QString& text, const QLocale& locale, double& out);
 
 } // namespace Numbers

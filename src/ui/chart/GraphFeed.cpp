@@ -46,20 +46,7 @@ private:
     QString text(const char* key) const {
         return m_store.value(GraphFeed::section(), QLatin1String(key)).value_or(QString()).trimmed();
     }
-    static bool number(const QString& t, double& out) {
-        if (t.isEmpty())
-            return false;
-        QLocale strict;
-        strict.setNumberOptions(QLocale::RejectGroupSeparator);
-        bool ok = false;
-        double v = strict.toDouble(t, &ok);
-        if (!ok)
-            v = QLocale::c().toDouble(t, &ok);
-        if (!ok || !std::isfinite(v))
-            return false;
-        out = v;
-        return true;
-    }
+    static bool number(const QString& t, double& out) { return Numbers::parseDouble(t, QLocale(), out); }
 
     const SettingsStore& m_store;
 };

@@ -35,17 +35,7 @@ struct Bounds {
 constexpr std::array<Bounds, 5> FieldBounds = {{{-55, 125}, {-55, 125}, {0.1, 25}, {1, 1000}, {10, 1000}}};
 
 bool parseNumber(const QString& text, double& out) {
-    const QString t = text.trimmed();
-    QLocale strict;
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double v = strict.toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    return Numbers::parseDouble(text, QLocale(), out);
 }
 
 QString flagText(bool v) {

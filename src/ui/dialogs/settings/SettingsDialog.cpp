@@ -30,19 +30,8 @@
 
 namespace {
 
-// A number as the user may type it: in the locale's form, or with a point.
 bool parseNumber(const QString& text, const QLocale& locale, double& out) {
-    const QString t = text.trimmed();
-    QLocale strict = locale;
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double v = strict.toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
+    return Numbers::parseDouble(text, locale, out);
 }
 
 } // namespace
