@@ -21,10 +21,16 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
     , m_services(m_thresholds, m_readError, m_log)
     , m_context{m_devices, m_objects, m_options, m_state, m_humidity, m_view, m_services, m_messages, m_clock}
-    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>())) {}
+    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>()))
+    , m_integration(std::make_unique<Integration>(m_devices, m_objects, m_options, m_thresholds, m_readError,
+                                                  m_engine->cycle())) {
+    m_integration->apply();
+}
 
 // The engine goes first: its bus thread ends before the parts its jobs report to.
 AppHost::~AppHost() {
+    // Says "offline" on MQTT while the tables it reads are still there.
+    m_integration.reset();
     m_engine.reset();
 }
 

@@ -4,6 +4,7 @@
 #include "EngineClock.h"
 #include "EngineState.h"
 #include "HumidityTable.h"
+#include "Integration.h"
 #include "ProgramEngineServices.h"
 #include "ProgramHost.h"
 #include "ProgramLog.h"
@@ -57,6 +58,8 @@ public:
     SoundPlayer& sound() { return m_sound; }
     ProgramLauncher& launcher() { return m_launcher; }
     LptOutputs& lpt() { return m_lpt; }
+    // MQTT and the owserver-protocol server; started from the options at construction.
+    Integration& integration() { return *m_integration; }
 
 private:
     Options& m_options;
@@ -81,6 +84,7 @@ private:
     SystemEngineClock m_clock;
     EngineContext m_context;
     std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Integration> m_integration;
     QMetaObject::Connection m_progressWatch;
     QMetaObject::Connection m_finishWatch;
 };

@@ -90,9 +90,15 @@ int main(int argc, char* argv[]) {
     dialogContext.launcher = &host.launcher();
     dialogContext.lpt = &host.lpt();
     dialogContext.prompts = &prompts;
+    dialogContext.integration = &host.integration();
     dialogContext.window = &window;
     dialogContext.programFolder = programFolder;
     messages.setOwner(&window);
+    const auto showMqttState = [&window](MqttClient::State state) {
+        window.statusStrip()->setConnectionText(Integration::stateText(state));
+    };
+    QObject::connect(&host.integration(), &Integration::mqttStateChanged, &window, showMqttState);
+    showMqttState(host.integration().mqttState());
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignals termination;
