@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "SettingsConverter.h"
 #include "SingleInstance.h"
+#include "StatusStrip.h"
 #include "StartSequence.h"
 #include "TerminationSignals.h"
 #include "WidgetMessageSink.h"

@@ -19,9 +19,8 @@ struct Integration::Applied {
 namespace {
 
 QStringList mqttSettingsOf(const Options& o) {
-    return {o.MqttHost,        QString::number(o.MqttPort), o.MqttUser,
-            o.MqttPassword,    o.MqttTlsCaFile,             o.MqttTopicPrefix,
-            QString::number(o.MqttDiscovery), o.MqttDiscoveryPrefix};
+    return {o.MqttHost,        QString::number(o.MqttPort),      o.MqttUser,           o.MqttPassword, o.MqttTlsCaFile,
+            o.MqttTopicPrefix, QString::number(o.MqttDiscovery), o.MqttDiscoveryPrefix};
 }
 
 } // namespace

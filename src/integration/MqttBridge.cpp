@@ -24,8 +24,7 @@ bool validIndex(const Table& table, int index) {
 
 } // namespace
 
-MqttBridge::MqttBridge(const DeviceTable& devices, const ObjectTable& objects, const Options& options,
-                       QObject* parent)
+MqttBridge::MqttBridge(const DeviceTable& devices, const ObjectTable& objects, const Options& options, QObject* parent)
     : QObject(parent)
     , m_devices(devices)
     , m_objects(objects)
@@ -139,8 +138,8 @@ void MqttBridge::publishSensorConfig(const QString& objectId, const QString& nam
     s.statusTopic = topic(QStringLiteral("status"));
     s.availabilityTopic = availability;
     s.groupId = QStringLiteral("orvalis_object_%1").arg(objectIndex);
-    s.groupName = validIndex(m_objects, objectIndex) ? m_objects[std::size_t(objectIndex)].Name.text().trimmed()
-                                                     : QString();
+    s.groupName =
+        validIndex(m_objects, objectIndex) ? m_objects[std::size_t(objectIndex)].Name.text().trimmed() : QString();
     const QString configTopic = DiscoveryConfig::topic(m_options.MqttDiscoveryPrefix, objectId);
     const QByteArray payload = DiscoveryConfig::payload(s);
     current.insert(configTopic, payload);

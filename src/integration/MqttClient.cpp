@@ -68,22 +68,26 @@ bool MqttClient::start(const Settings& settings) {
             return fail(QStringLiteral("last will"), rc);
     }
     setState(State::Connecting);
-    // The library's thread reconnects by itself, also when this first attempt fails at once (broker down).
-    rc = mosquitto_connect_async(m_mosq, settings.host.toUtf8().constData(), settings.port, settings.keepAliveSeconds);
-    if (rc != MOSQ_ERR_SUCCESS)
-        qCInfo(lcIntegration) << "MQTT broker" << settings.host << settings.port
-                              << "not reached yet:" << mosquitto_strerror(rc);
-    rc = mosquitto_loop_start(m_mosq);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        setState(State::Stopped);
-        return fail(QStringLiteral("MQTT thread"), rc);
-    }
+    // Name resolution and the first attempt happen off this thread; the library's own thread then reconnects by
+    // itself, also when this first attempt fails at once (broker down).
+    m_starter = std::thread(
+        [mosq = m_mosq, host = settings.host.toUtf8(), port = settings.port, keepAlive = settings.keepAliveSeconds] {
+            const int connectRc = mosquitto_connect_async(mosq, host.constData(), port, keepAlive);
+            if (connectRc != MOSQ_ERR_SUCCESS)
+                qCInfo(lcIntegration) << "MQTT broker" << host << port
+                                      << "not reached yet:" << mosquitto_strerror(connectRc);
+            const int loopRc = mosquitto_loop_start(mosq);
+            if (loopRc != MOSQ_ERR_SUCCESS)
+                qCWarning(lcIntegration) << "MQTT thread not started:" << mosquitto_strerror(loopRc);
+        });
     return true;
 }
 
 void MqttClient::stop(const QByteArray& lastPayload) {
     if (!m_mosq)
         return;
+    if (m_starter.joinable())
+        m_starter.join();
     if (m_state == State::Connected && !m_settings.willTopic.isEmpty() && !lastPayload.isNull()) {
         int mid = 0;
         mosquitto_publish(m_mosq, &mid, m_settings.willTopic.toUtf8().constData(), int(lastPayload.size()),
@@ -93,8 +97,10 @@ void MqttClient::stop(const QByteArray& lastPayload) {
         while (mosquitto_want_write(m_mosq) && !deadline.hasExpired())
             QThread::msleep(5);
     }
+    const bool wasConnected = m_state == State::Connected;
     mosquitto_disconnect(m_mosq);
-    mosquitto_loop_stop(m_mosq, false);
+    // A thread still trying an unreachable host could hold the caller for a TCP time-out: it is cancelled then.
+    mosquitto_loop_stop(m_mosq, !wasConnected);
     mosquitto_destroy(m_mosq);
     m_mosq = nullptr;
     setState(State::Stopped);
@@ -137,12 +143,14 @@ void MqttClient::flushQueue() {
 
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
     auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(client, [client, rc] { client->handleConnect(rc); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        client, [client, rc] { client->handleConnect(rc); }, Qt::QueuedConnection);
 }
 
 void MqttClient::onDisconnect(mosquitto*, void* self, int) {
     auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(client, [client] { client->handleDisconnect(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        client, [client] { client->handleDisconnect(); }, Qt::QueuedConnection);
 }
 
 void MqttClient::handleConnect(int rc) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <thread>
+
 struct mosquitto;
 
 // A connection to an MQTT broker through libmosquitto. The library's own thread does the network work and the
@@ -68,6 +70,8 @@ private:
     void flushQueue();
 
     mosquitto* m_mosq = nullptr;
+    // Makes the first connection attempt, which resolves the host name, so that start() never waits for it.
+    std::thread m_starter;
     Settings m_settings;
     State m_state = State::Stopped;
     QString m_errorText;

@@ -11,8 +11,8 @@ Header decode(const char* bytes) {
 
 QByteArray encode(const Header& h) {
     QByteArray out(HeaderSize, '\0');
-    const std::int32_t fields[] = {h.version, h.payload, h.typeOrRet, static_cast<std::int32_t>(h.flags), h.size,
-                                   h.offset};
+    const std::int32_t fields[] = {h.version, h.payload, h.typeOrRet, static_cast<std::int32_t>(h.flags),
+                                   h.size,    h.offset};
     for (int i = 0; i < 6; ++i)
         qToBigEndian<std::int32_t>(fields[i], out.data() + 4 * i);
     return out;

@@ -1,11 +1,11 @@
 #include "TestBroker.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
-#include <QDeadlineTimer>
 
 #include <unistd.h>
 
@@ -38,9 +38,9 @@ QString TestBroker::binary() {
     const QString fromEnv = qEnvironmentVariable("MOSQUITTO");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QStandardPaths::findExecutable(QStringLiteral("mosquitto"),
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"),
-                                           QStringLiteral("/usr/bin")});
+    return QStandardPaths::findExecutable(
+        QStringLiteral("mosquitto"),
+        {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/bin")});
 }
 
 bool TestBroker::start() {

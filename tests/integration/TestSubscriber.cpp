@@ -49,8 +49,8 @@ void TestSubscriber::onSubscribe(mosquitto*, void* self, int, int, const int*) {
 void TestSubscriber::onMessage(mosquitto*, void* self, const mosquitto_message* m) {
     auto* s = static_cast<TestSubscriber*>(self);
     QMutexLocker lock(&s->m_lock);
-    s->m_messages.append({QString::fromUtf8(m->topic),
-                          QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain, m->qos});
+    s->m_messages.append({QString::fromUtf8(m->topic), QByteArray(static_cast<const char*>(m->payload), m->payloadlen),
+                          m->retain, m->qos});
 }
 
 bool TestSubscriber::subscribed() const {

@@ -88,12 +88,8 @@ void MqttTest::cleanup() {
 
 bool MqttTest::startBroker() {
     m_broker = std::make_unique<TestBroker>();
-    if (!m_broker->start()) {
-        // CI installs the broker; a developer machine without it skips these few cases.
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            qFatal("%s", qPrintable(m_broker->error()));
+    if (!m_broker->start())
         return false;
-    }
     m_sub = std::make_unique<TestSubscriber>();
     // A persistent session: what the broker holds for it survives a broker restart and a reconnection.
     if (!m_sub->start(m_broker->port(), QStringLiteral("#"), QStringLiteral("orvalis-test-subscriber")))
@@ -111,10 +107,14 @@ void MqttTest::startBridge() {
     QTRY_COMPARE_WITH_TIMEOUT(m_bridge->client().state(), MqttClient::State::Connected, BrokerWaitMs);
 }
 
+// CI installs the broker and fails without it; a developer machine without it skips these cases.
 #define START_BROKER()                                                                                                 \
     do {                                                                                                               \
-        if (!startBroker())                                                                                            \
-            QSKIP("no mosquitto broker here");                                                                        \
+        if (!startBroker()) {                                                                                          \
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
+                QFAIL(qPrintable(m_broker->error()));                                                                  \
+            QSKIP("no mosquitto broker here");                                                                         \
+        }                                                                                                              \
     } while (false)
 
 void MqttTest::valueText_data() {
@@ -142,19 +142,19 @@ void MqttTest::alarmListenerHearsRaiseAndClear_data() {
     QTest::addColumn<QList<int>>("kinds");
     QTest::addColumn<QList<float>>("limits");
     using K = AlarmChange::Kind;
-    QTest::newRow("device temperature above and back") << int(AlarmKind::DeviceTemp) << QList<float>{15, 25, 26, 15}
-                                                       << QList<int>{1, 0} << QList<int>{int(K::TemperatureMax), int(K::TemperatureMax)}
-                                                       << QList<float>{20, 20};
+    QTest::newRow("device temperature above and back")
+        << int(AlarmKind::DeviceTemp) << QList<float>{15, 25, 26, 15} << QList<int>{1, 0}
+        << QList<int>{int(K::TemperatureMax), int(K::TemperatureMax)} << QList<float>{20, 20};
     // A jump across the range keeps the running alarm: one raise only, no clear in between.
     QTest::newRow("device temperature below, jump above, back")
         << int(AlarmKind::DeviceTemp) << QList<float>{5, 25, 15} << QList<int>{1, 0}
         << QList<int>{int(K::TemperatureMin), int(K::TemperatureMin)} << QList<float>{10, 10};
-    QTest::newRow("object humidity below and back") << int(AlarmKind::ObjectHum) << QList<float>{9.5f, 12}
-                                                    << QList<int>{1, 0} << QList<int>{int(K::HumidityMin), int(K::HumidityMin)}
-                                                    << QList<float>{10, 10};
-    QTest::newRow("reading codes raise nothing") << int(AlarmKind::DeviceHum)
-                                                 << QList<float>{ReadingCode::ReadError, ReadingCode::NoDevice}
-                                                 << QList<int>{} << QList<int>{} << QList<float>{};
+    QTest::newRow("object humidity below and back")
+        << int(AlarmKind::ObjectHum) << QList<float>{9.5f, 12} << QList<int>{1, 0}
+        << QList<int>{int(K::HumidityMin), int(K::HumidityMin)} << QList<float>{10, 10};
+    QTest::newRow("reading codes raise nothing")
+        << int(AlarmKind::DeviceHum) << QList<float>{ReadingCode::ReadError, ReadingCode::NoDevice} << QList<int>{}
+        << QList<int>{} << QList<float>{};
 }
 
 void MqttTest::alarmListenerHearsRaiseAndClear() {
@@ -384,8 +384,8 @@ void MqttTest::monitorProcessSaysOnlineAndItsWillSaysOffline() {
     QTRY_COMPARE_WITH_TIMEOUT(m_sub->last(QStringLiteral("mon/status")), QByteArray("online"), BrokerWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_sub->last(QStringLiteral("mon/device/28AC0F6A0300003F/temperature")),
                               QByteArray("21.5"), BrokerWaitMs);
-    QTRY_VERIFY(!m_sub->on(QStringLiteral("homeassistant/sensor/orvalis_28AC0F6A0300003F_temperature/config"))
-                     .isEmpty());
+    QTRY_VERIFY(
+        !m_sub->on(QStringLiteral("homeassistant/sensor/orvalis_28AC0F6A0300003F_temperature/config")).isEmpty());
 
     // Killed without a chance to say goodbye: the broker speaks the last will, retained.
     ::kill(pid_t(monitor.processId()), SIGKILL);

@@ -95,8 +95,7 @@ void OwServerTest::readsFromTheLastReadings_data() {
     QTest::newRow("address") << "/10.A23B4C010800/address" << QByteArray("10A23B4C0108005E") << 0;
     QTest::newRow("id") << "/10.A23B4C010800/id" << QByteArray("A23B4C010800") << 0;
     QTest::newRow("crc8") << "/10.A23B4C010800/crc8" << QByteArray("5E") << 0;
-    QTest::newRow("lower case, uncached") << "/uncached/28.ff641e0f5c03/temperature" << QByteArray("      -10.25")
-                                          << 0;
+    QTest::newRow("lower case, uncached") << "/uncached/28.ff641e0f5c03/temperature" << QByteArray("      -10.25") << 0;
     QTest::newRow("with the crc") << "/28.011000000000AB/family" << QByteArray("28") << 0;
     // The cycle's reading code is an error of that path, not a number.
     QTest::newRow("reading code") << "/10.A23B4C010800/temperature" << QByteArray() << -EIO;
@@ -119,8 +118,7 @@ void OwServerTest::readsFromTheLastReadings() {
 
 void OwServerTest::directories() {
     const OwTree tree(m_devices);
-    QCOMPARE(tree.list(QStringLiteral("/")),
-             QStringList({"/28.011000000000", "/10.A23B4C010800", "/28.FF641E0F5C03"}));
+    QCOMPARE(tree.list(QStringLiteral("/")), QStringList({"/28.011000000000", "/10.A23B4C010800", "/28.FF641E0F5C03"}));
     const std::optional<QStringList> device = tree.list(QStringLiteral("/28.011000000000/"));
     QVERIFY(device);
     QVERIFY(device->contains(QStringLiteral("/28.011000000000/temperature")));

@@ -57,10 +57,17 @@ void IntegrationSettingsTest::tabShowsAndStoresTheOptions() {
     QVERIFY(f.closedWithOk());
 
     const QList<std::pair<const char*, QString>> stored = {
-        {"Mqtt.Enabled", "True"},         {"Mqtt.Host", "broker.lan"},           {"Mqtt.Port", "8883"},
-        {"Mqtt.User", "orv"},             {"Mqtt.Password", "n3w pass"},         {"Mqtt.TlsCaFile", "/etc/ssl/ca.pem"},
-        {"Mqtt.TopicPrefix", "house/orvalis"}, {"Mqtt.Discovery", "False"},     {"Mqtt.DiscoveryPrefix", "homeassistant"},
-        {"OwServer.Enabled", "True"},     {"OwServer.Listen", "0.0.0.0:4305"},
+        {"Mqtt.Enabled", "True"},
+        {"Mqtt.Host", "broker.lan"},
+        {"Mqtt.Port", "8883"},
+        {"Mqtt.User", "orv"},
+        {"Mqtt.Password", "n3w pass"},
+        {"Mqtt.TlsCaFile", "/etc/ssl/ca.pem"},
+        {"Mqtt.TopicPrefix", "house/orvalis"},
+        {"Mqtt.Discovery", "False"},
+        {"Mqtt.DiscoveryPrefix", "homeassistant"},
+        {"OwServer.Enabled", "True"},
+        {"OwServer.Listen", "0.0.0.0:4305"},
     };
     for (const auto& [key, value] : stored)
         QCOMPARE(f.stored(key), value);
@@ -146,8 +153,8 @@ void IntegrationSettingsTest::settingsFileWithPasswordIsOwnerOnly() {
             store.setValue(QStringLiteral("Options"), QStringLiteral("Mqtt.Password"), password);
         store.sync();
     }
-    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::ReadGroup |
-                                            QFileDevice::WriteOther | QFileDevice::WriteGroup;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther | QFileDevice::WriteGroup;
     QVERIFY(QFile::exists(name));
     QCOMPARE((QFile::permissions(name) & others) == 0, ownerOnly);
     QVERIFY(QFile::permissions(name) & QFileDevice::ReadOwner);

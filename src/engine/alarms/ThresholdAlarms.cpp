@@ -189,7 +189,8 @@ void ThresholdAlarms::notify(const Check& c, bool raised, bool above) {
     using K = AlarmChange::Kind;
     AlarmChange change;
     change.raised = raised;
-    change.kind = c.humidity ? (above ? K::HumidityMax : K::HumidityMin) : (above ? K::TemperatureMax : K::TemperatureMin);
+    change.kind =
+        c.humidity ? (above ? K::HumidityMax : K::HumidityMin) : (above ? K::TemperatureMax : K::TemperatureMin);
     change.object = c.object;
     change.index = c.index;
     change.value = c.value;

@@ -5,6 +5,7 @@
 #include "OwServer.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHostAddress>
