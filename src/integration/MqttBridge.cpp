@@ -187,6 +187,7 @@ void MqttBridge::publishDiscovery() {
 void MqttBridge::alarmChanged(const AlarmChange& change) {
     const bool readError = change.kind == AlarmChange::Kind::ReadError;
     AlarmChange::Kind kind = change.kind;
+    float limit = change.limit;
     int index = change.index;
     if (readError) {
         if (change.raised)
@@ -198,10 +199,11 @@ void MqttBridge::alarmChanged(const AlarmChange& change) {
                                 .arg(change.object)
                                 .arg(index)
                                 .arg(kind == AlarmChange::Kind::HumidityMax || kind == AlarmChange::Kind::HumidityMin);
-        if (change.raised)
-            m_raisedKinds.insert(key, kind);
-        else
-            kind = m_raisedKinds.contains(key) ? m_raisedKinds.take(key) : kind;
+        if (change.raised) {
+            m_raised.insert(key, {kind, limit});
+        } else if (m_raised.contains(key)) {
+            std::tie(kind, limit) = m_raised.take(key);
+        }
     }
     QJsonObject json{
         {QStringLiteral("state"), change.raised ? QStringLiteral("raised") : QStringLiteral("cleared")},
@@ -222,6 +224,6 @@ void MqttBridge::alarmChanged(const AlarmChange& change) {
         json.insert(QStringLiteral("value"), QJsonValue());
     else
         json.insert(QStringLiteral("value"), valueText(change.value).toDouble());
-    json.insert(QStringLiteral("limit"), readError ? QJsonValue() : QJsonValue(valueText(change.limit).toDouble()));
+    json.insert(QStringLiteral("limit"), readError ? QJsonValue() : QJsonValue(valueText(limit).toDouble()));
     m_client.publish(topic(QStringLiteral("alarm")), QJsonDocument(json).toJson(QJsonDocument::Compact), 1, false);
 }

@@ -50,7 +50,7 @@ private:
     QHash<QString, bool> m_available;
     // Discovery configs on the broker, by topic, to clear the ones of deleted devices and objects.
     QHash<QString, QByteArray> m_configs;
-    // The kind each active threshold alarm was raised with, so that its clear names the same kind.
-    QHash<QString, AlarmChange::Kind> m_raisedKinds;
+    // The kind and limit each active threshold alarm was raised with, so that its clear names the same.
+    QHash<QString, std::pair<AlarmChange::Kind, float>> m_raised;
     int m_readErrorDevice = 0;
 };

@@ -366,7 +366,7 @@ void MqttTest::monitorProcessSaysOnlineAndItsWillSaysOffline() {
     lineFile.close();
     QFile conf(dir.filePath(QStringLiteral("config/Orvalis/Orvalis.conf")));
     QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write(QStringLiteral("[Options]\nPortType=100\nPortDevice=%1\nUpdateInterval=0.2\nConvertTime=100\n"
+    conf.write(QStringLiteral("[Options]\nPortType=100\nPortDevice=%1\nUpdateInterval=0.2\n"
                               "Mqtt.Enabled=True\nMqtt.Host=127.0.0.1\nMqtt.Port=%2\nMqtt.TopicPrefix=mon\n")
                    .arg(line)
                    .arg(m_broker->port())
