@@ -152,8 +152,9 @@ QByteArray OwServer::answer(const OwMessage::Header& h, const QByteArray& payloa
         const std::optional<QStringList> entries = m_tree.list(path);
         if (!entries)
             return reply(-ENOTDIR, flags, {});
-        QByteArray text = directoryText(*entries, slash, m_tree);
-        return reply(0, flags, text);
+        // A C string on the wire: the clients drop the last byte as its terminator.
+        const QByteArray text = directoryText(*entries, slash, m_tree);
+        return reply(0, flags, text + '\0', static_cast<std::int32_t>(text.size()));
     };
     const auto reading = [&] {
         const std::variant<QByteArray, int> r = m_tree.read(path);

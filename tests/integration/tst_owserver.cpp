@@ -242,9 +242,11 @@ void OwServerTest::owdirAndOwreadReadTheServer() {
     const QByteArray listing = runClient(owdir, {QStringLiteral("-s"), server, QStringLiteral("/")}, code);
     QCOMPARE(code, 0);
     const QStringList lines = QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(lines.contains(QStringLiteral("/28.011000000000")) || lines.contains(QStringLiteral("/28.011000000000/")),
-             listing.constData());
-    QCOMPARE(lines.size(), 3);
+    // Every name whole, the last one too (a listing without its terminator loses its last character).
+    QStringList names;
+    for (const QString& l : lines)
+        names << (l.endsWith(QLatin1Char('/')) ? l.chopped(1) : l);
+    QCOMPARE(names, QStringList({"/28.011000000000", "/10.A23B4C010800", "/28.FF641E0F5C03"}));
 
     const QByteArray entries =
         runClient(owdir, {QStringLiteral("-s"), server, QStringLiteral("/10.A23B4C010800")}, code);
