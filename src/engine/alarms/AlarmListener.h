@@ -1,7 +1,8 @@
 #pragma once
 
 // What an alarm change tells an outside listener (the home-automation bridge): which alarm, of which record, and
-// the value and limit that decided it. Threshold alarms report the side they were raised on when they clear.
+// the value and limit that decided it. The alarms do not keep the side an alarm was raised on: a clear names the
+// limit nearer its value, and a listener that must name the raise's side keeps it from the raise.
 struct AlarmChange {
     enum class Kind { TemperatureMax, TemperatureMin, HumidityMax, HumidityMin, ReadError };
     bool raised = true;
