@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libqt6svg6-dev qt6-svg-dev
     libusb-1.0-0-dev
+    libmosquitto-dev mosquitto ow-shell
     qt6-translations-l10n
     desktop-file-utils appstream man-db
     xvfb xauth fonts-dejavu-core

@@ -24,7 +24,10 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
     , m_readError(m_devices, m_options, m_alarmServices, m_thresholds)
     , m_services(m_thresholds, m_readError, m_log)
     , m_context{m_devices, m_objects, m_options, m_state, m_humidity, m_view, m_services, m_messages, m_clock}
-    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>())) {
+    , m_engine(std::make_unique<Engine>(m_context, std::make_unique<FacadeTmexDriver>()))
+    , m_integration(std::make_unique<Integration>(m_devices, m_objects, m_options, m_thresholds, m_readError,
+                                                  m_engine->cycle())) {
+    m_integration->apply();
     // The adapter tells it on the bus thread, once however often the start is retried.
     const std::weak_ptr<bool> alive = m_alive;
     onewire::setDs2490NoticeHandler([this, alive](onewire::Ds2490Notice notice) {
@@ -45,6 +48,8 @@ AppHost::AppHost(Options& options, DeviceTable& devices, ObjectTable& objects, Q
 // The engine goes first: its bus thread ends before the parts its jobs report to.
 AppHost::~AppHost() {
     m_alive.reset();
+    // Says "offline" on MQTT while the tables it reads are still there.
+    m_integration.reset();
     m_engine.reset();
     onewire::setDs2490NoticeHandler({});
 }

@@ -4,6 +4,7 @@
 #include "EngineClock.h"
 #include "EngineState.h"
 #include "HumidityTable.h"
+#include "Integration.h"
 #include "ProgramEngineServices.h"
 #include "ProgramHost.h"
 #include "ProgramLog.h"
@@ -62,6 +63,8 @@ public:
     SoundPlayer& sound() { return m_sound; }
     ProgramLauncher& launcher() { return m_launcher; }
     LptOutputs& lpt() { return m_lpt; }
+    // MQTT and the owserver-protocol server; started from the options at construction.
+    Integration& integration() { return *m_integration; }
 
 private:
     Options& m_options;
@@ -86,6 +89,7 @@ private:
     SystemEngineClock m_clock;
     EngineContext m_context;
     std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Integration> m_integration;
     QMetaObject::Connection m_progressWatch;
     QMetaObject::Connection m_finishWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for notices still on their way at the end

@@ -9,6 +9,7 @@
 #include "ProgramFolder.h"
 #include "SettingsConverter.h"
 #include "SingleInstance.h"
+#include "StatusStrip.h"
 #include "StartSequence.h"
 #include "SystemTrayBackend.h"
 #include "TerminationSignals.h"
@@ -93,10 +94,16 @@ int main(int argc, char* argv[]) {
     dialogContext.launcher = &host.launcher();
     dialogContext.lpt = &host.lpt();
     dialogContext.prompts = &prompts;
+    dialogContext.integration = &host.integration();
     dialogContext.window = &window;
     window.graphChart()->setPrompts(&prompts);
     dialogContext.programFolder = programFolder;
     messages.setOwner(&window);
+    const auto showMqttState = [&window](MqttClient::State state) {
+        window.statusStrip()->setConnectionText(Integration::stateText(state));
+    };
+    QObject::connect(&host.integration(), &Integration::mqttStateChanged, &window, showMqttState);
+    showMqttState(host.integration().mqttState());
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::restoreAndRaise);
     QObject::connect(&window, &MainWindow::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // The tray form comes before the window's load, which shows the icon.

@@ -62,6 +62,17 @@ const Entry kTable[] = {
     {"ShowLog", T::Flag, &O::ShowLog, Owner::Window},
     {"ShowTable", T::Flag, &O::ShowTable, Owner::Window},
     {"sRoundTo", T::Text, &O::sRoundTo},
+    {"Mqtt.Enabled", T::Flag, &O::MqttEnabled},
+    {"Mqtt.Host", T::Text, &O::MqttHost},
+    {"Mqtt.Port", T::Int32, &O::MqttPort},
+    {"Mqtt.User", T::Text, &O::MqttUser},
+    {"Mqtt.Password", T::Text, &O::MqttPassword},
+    {"Mqtt.TlsCaFile", T::Text, &O::MqttTlsCaFile},
+    {"Mqtt.TopicPrefix", T::Text, &O::MqttTopicPrefix},
+    {"Mqtt.Discovery", T::Flag, &O::MqttDiscovery},
+    {"Mqtt.DiscoveryPrefix", T::Text, &O::MqttDiscoveryPrefix},
+    {"OwServer.Enabled", T::Flag, &O::OwServerEnabled},
+    {"OwServer.Listen", T::Text, &O::OwServerListen},
 };
 
 template <typename Int>

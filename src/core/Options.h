@@ -62,6 +62,17 @@ struct Options {
     bool ShowLog = true;
     bool ShowTable = true;
     QString sRoundTo = QStringLiteral("4");
+    bool MqttEnabled = false;
+    QString MqttHost = QStringLiteral("localhost");
+    std::int32_t MqttPort = 1883;
+    QString MqttUser;
+    QString MqttPassword;
+    QString MqttTlsCaFile; // empty: no TLS
+    QString MqttTopicPrefix = QStringLiteral("orvalis");
+    bool MqttDiscovery = true;
+    QString MqttDiscoveryPrefix = QStringLiteral("homeassistant");
+    bool OwServerEnabled = false;
+    QString OwServerListen = QStringLiteral("127.0.0.1:4304");
 
     // Derived from sRoundTo.
     NumberFormat numberFormat = NumberFormat::withDecimals(4);

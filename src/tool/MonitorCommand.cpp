@@ -8,6 +8,7 @@
 #include "EventList.h"
 #include "FacadeTmexDriver.h"
 #include "HumidityTable.h"
+#include "Integration.h"
 #include "LineOptions.h"
 #include "Options.h"
 #include "PortType.h"
@@ -134,6 +135,16 @@ int run(const QStringList& arguments) {
     AdapterSession& session = engine.session();
     MeasurementCycle& cycle = engine.cycle();
     DeviceSearch& search = engine.search();
+    Integration integration(devices, objects, options, thresholds, readError, cycle);
+    QObject::connect(&integration, &Integration::mqttStateChanged, [&out](MqttClient::State s) {
+        if (s == MqttClient::State::Connected)
+            out << "MQTT: connected" << Qt::endl;
+        else if (s == MqttClient::State::Disconnected)
+            out << "MQTT: connection lost, reconnecting" << Qt::endl;
+    });
+    integration.apply();
+    for (const QString& problem : integration.problems())
+        err << problem << '\n';
 
     QEventLoop loop;
     int passes = 0;
@@ -197,6 +208,7 @@ int run(const QStringList& arguments) {
     loop.exec();
 
     cycle.stopMonitoring();
+    integration.stop();
     log.stampNow();
     log.UpdateLog(QStringLiteral(" - Наблюдение остановлено"));
     log.WriteDataLog(QStringLiteral("Stop"));

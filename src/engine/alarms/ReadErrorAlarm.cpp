@@ -39,6 +39,13 @@ void ReadErrorAlarm::raiseReadErrorAlarm(int device) {
     }
     m_ReadErrorAlarmOn = true;
     qCDebug(lcEngine) << "read-error alarm raised by" << name;
+    if (m_listener) {
+        AlarmChange change;
+        change.index = device;
+        if (device >= 0 && static_cast<std::size_t>(device) < m_devices.size())
+            change.value = m_devices[static_cast<std::size_t>(device)].Temperature;
+        m_listener->alarmChanged(change);
+    }
 }
 
 void ReadErrorAlarm::clearReadErrorAlarm() {
@@ -49,4 +56,9 @@ void ReadErrorAlarm::clearReadErrorAlarm() {
     m_services.view.setMuteEnabled(false);
     m_ReadErrorAlarmOn = false;
     qCDebug(lcEngine) << "read-error alarm cleared";
+    if (m_listener) {
+        AlarmChange change;
+        change.raised = false;
+        m_listener->alarmChanged(change);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmListener.h"
 #include "AlarmServices.h"
 #include "Tables.h"
 
@@ -20,6 +21,8 @@ public:
     void clearReadErrorAlarm();
 
     bool ReadErrorAlarmOn() const { return m_ReadErrorAlarmOn; }
+    // Told of the raise (with the device) and the clear; null for none.
+    void setListener(AlarmListener* listener) { m_listener = listener; }
 
 private:
     const DeviceTable& m_devices;
@@ -27,4 +30,5 @@ private:
     AlarmServices m_services;
     const ThresholdAlarms& m_thresholds;
     bool m_ReadErrorAlarmOn = false;
+    AlarmListener* m_listener = nullptr;
 };

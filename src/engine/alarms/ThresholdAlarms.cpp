@@ -10,6 +10,7 @@
 #include "system/SoundPlayer.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -107,6 +108,10 @@ struct ThresholdAlarms::Check {
     std::array<QString, 2> program{};
     std::int32_t port = 0;
     std::array<std::size_t, 2> element{};
+    // For the listener: which record, and temperature or humidity.
+    bool object = false;
+    int index = 0;
+    bool humidity = false;
 
     template <typename Record>
     static Check make(Record& r, const Rule<Record>& rule) {
@@ -143,23 +148,54 @@ ThresholdAlarms::ThresholdAlarms(DeviceTable& devices, ObjectTable& objects, con
     , m_lpt(lpt) {}
 
 void ThresholdAlarms::CheckDeviceTempAlarm(int device) {
-    if (DeviceRecord* d = recordAt(m_devices, device))
-        check(Check::make(*d, kDeviceTemp, kDeviceTempOutputs));
+    if (DeviceRecord* d = recordAt(m_devices, device)) {
+        Check c = Check::make(*d, kDeviceTemp, kDeviceTempOutputs);
+        c.index = device;
+        check(c);
+    }
 }
 
 void ThresholdAlarms::CheckDeviceHumAlarm(int device) {
-    if (DeviceRecord* d = recordAt(m_devices, device))
-        check(Check::make(*d, kDeviceHum, kDeviceHumOutputs));
+    if (DeviceRecord* d = recordAt(m_devices, device)) {
+        Check c = Check::make(*d, kDeviceHum, kDeviceHumOutputs);
+        c.index = device;
+        c.humidity = true;
+        check(c);
+    }
 }
 
 void ThresholdAlarms::CheckObjectTempAlarm(int object) {
-    if (ObjectRecord* o = recordAt(m_objects, object))
-        check(Check::make(*o, kObjectTemp));
+    if (ObjectRecord* o = recordAt(m_objects, object)) {
+        Check c = Check::make(*o, kObjectTemp);
+        c.object = true;
+        c.index = object;
+        check(c);
+    }
 }
 
 void ThresholdAlarms::CheckObjectHumAlarm(int object) {
-    if (ObjectRecord* o = recordAt(m_objects, object))
-        check(Check::make(*o, kObjectHum));
+    if (ObjectRecord* o = recordAt(m_objects, object)) {
+        Check c = Check::make(*o, kObjectHum);
+        c.object = true;
+        c.index = object;
+        c.humidity = true;
+        check(c);
+    }
+}
+
+void ThresholdAlarms::notify(const Check& c, bool raised, bool above) {
+    if (!m_listener)
+        return;
+    using K = AlarmChange::Kind;
+    AlarmChange change;
+    change.raised = raised;
+    change.kind =
+        c.humidity ? (above ? K::HumidityMax : K::HumidityMin) : (above ? K::TemperatureMax : K::TemperatureMin);
+    change.object = c.object;
+    change.index = c.index;
+    change.value = c.value;
+    change.limit = above ? c.max : c.min;
+    m_listener->alarmChanged(change);
 }
 
 void ThresholdAlarms::check(const Check& c) {
@@ -205,6 +241,7 @@ void ThresholdAlarms::check(const Check& c) {
         }
         c.alarmOn = true;
         qCDebug(lcEngine) << "alarm raised:" << c.subject + c.name << c.value;
+        notify(c, true, side == Above);
         return;
     }
 
@@ -218,6 +255,8 @@ void ThresholdAlarms::check(const Check& c) {
     view.setCellBackground(c.row, c.column, c.normalBackground);
     c.alarmOn = false;
     qCDebug(lcEngine) << "alarm cleared:" << c.subject + c.name << c.value;
+    // The flag does not keep the side; the value that ends the alarm is nearer the limit it had crossed.
+    notify(c, false, std::abs(c.value - c.max) <= std::abs(c.value - c.min));
     if (m_ActiveAlarms != 0)
         return;
     if (m_options.SndEnabled)

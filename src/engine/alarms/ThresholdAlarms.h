@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmListener.h"
 #include "AlarmServices.h"
 #include "Tables.h"
 
@@ -30,10 +31,13 @@ public:
     std::int16_t ActiveAlarms() const { return m_ActiveAlarms; }
     // The main window's load starts from no active alarm.
     void resetActiveAlarms() { m_ActiveAlarms = 0; }
+    // Told of every raise and clear; null for none. The listener outlives the alarms or is reset first.
+    void setListener(AlarmListener* listener) { m_listener = listener; }
 
 private:
     struct Check;
     void check(const Check& c);
+    void notify(const Check& c, bool raised, bool above);
 
     DeviceTable& m_devices;
     ObjectTable& m_objects;
@@ -41,4 +45,5 @@ private:
     AlarmServices m_services;
     LptOutputs& m_lpt;
     std::int16_t m_ActiveAlarms = 0;
+    AlarmListener* m_listener = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QString>
 
 class Engine;
+class Integration;
 class LptOutputs;
 class MainWindow;
 class ProgramHost;
@@ -30,6 +31,7 @@ struct DialogContext {
     ProgramLauncher* launcher = nullptr;
     LptOutputs* lpt = nullptr;
     Prompts* prompts = nullptr;
+    Integration* integration = nullptr; // MQTT and the owserver-protocol server, restarted after the settings change
     MainWindow* window = nullptr;
     QString programFolder;
 };

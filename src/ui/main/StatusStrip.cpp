@@ -113,12 +113,22 @@ void StatusStrip::setActivityText(const QString& text) {
     update();
 }
 
+void StatusStrip::setConnectionText(const QString& text) {
+    if (m_connectionText == text)
+        return;
+    m_connectionText = text;
+    updateAccessibleTexts();
+    update();
+}
+
 void StatusStrip::updateAccessibleTexts() {
     QStringList texts;
     for (const Panel& p : m_panels) {
         if (!p.text.isEmpty())
             texts.append(p.text);
     }
+    if (m_panels[0].text.isEmpty() && !m_connectionText.isEmpty())
+        texts.prepend(m_connectionText);
     setAccessibleDescription(texts.join(QStringLiteral("; ")));
     m_lampProxy->setAccessibleName(lampStateText(m_lampColour));
 }
@@ -226,12 +236,13 @@ void StatusStrip::paintEvent(QPaintEvent*) {
         }
     }
     frame(m_panels[0]);
-    if (!m_panels[0].text.isEmpty()) {
+    const QString& firstText = m_panels[0].text.isEmpty() ? m_connectionText : m_panels[0].text;
+    if (!firstText.isEmpty()) {
         const Panel& busy = m_panels[0];
         const int room = std::max(0, busy.width - 8);
         p.setPen(buttonText);
         p.drawText(QRect(busy.left + 5, 4, room, fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                   fm.elidedText(busy.text, Qt::ElideRight, room));
+                   fm.elidedText(firstText, Qt::ElideRight, room));
     }
 
     Pictures::Lamp state = Pictures::Lamp::Out;

@@ -32,6 +32,9 @@ public:
     // Panel 1: what the program is busy with (the retries of the adapter's start); empty clears it.
     void setActivityText(const QString& text);
     QString activityText() const { return m_panels[0].text; }
+    // Panel 1 while it shows no activity: the MQTT connection's state; empty when MQTT is off.
+    void setConnectionText(const QString& text);
+    QString connectionText() const { return m_connectionText; }
 
     // The text of panel 2 for the options' adapter; previous is kept for a type without a name.
     static QString adapterText(const Options& options, const QString& previous = QString());
@@ -59,6 +62,7 @@ private:
 
     std::array<Panel, PanelCount> m_panels{};
     QString m_lampColour;
+    QString m_connectionText;
     bool m_windowNormal = true;
     // PictLamp: an unpainted child over panel 7 that gives the lamp's state to assistive technology.
     QWidget* m_lampProxy = nullptr;

@@ -2,6 +2,8 @@
 
 #include "Engine.h"
 #include "GeneralTab.h"
+#include "Integration.h"
+#include "IntegrationTab.h"
 #include "InterfaceTab.h"
 #include "LogTab.h"
 #include "MainWindow.h"
@@ -54,6 +56,8 @@ SettingsDialog::SettingsDialog(const DialogContext& context, StartupEntry& start
     m_tabs->addTab(m_interface, QStringLiteral("Интерфейс"));
     m_tabs->addTab(m_log, QStringLiteral("Лог"));
     m_tabs->addTab(m_sound, QStringLiteral("Звуки"));
+    m_integration = new IntegrationTab(m_tabs);
+    m_tabs->addTab(m_integration, QStringLiteral("Интеграция"));
 
     auto* okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
@@ -100,12 +104,13 @@ QString SettingsDialog::trayChoiceMessage() {
 void SettingsDialog::fill() {
     const Options& o = *m_c.options;
     const bool monitoring = m_c.host && m_c.host->monitoringOn();
-    for (QWidget* tab : std::initializer_list<QWidget*>{m_general, m_interface, m_log, m_sound})
+    for (QWidget* tab : std::initializer_list<QWidget*>{m_general, m_interface, m_log, m_sound, m_integration})
         tab->setLocale(locale());
     m_general->fill(o, monitoring, m_startup.exists());
     m_interface->fill(o);
     m_log->fill(o);
     m_sound->fill(o);
+    m_integration->fill(o);
     m_tabs->setCurrentIndex(0);
 }
 
@@ -167,6 +172,11 @@ void SettingsDialog::ok() {
     double maxSizeKb = 0;
     if (!validate(convertTimeMs, interval, maxSizeKb))
         return;
+    QString integrationProblem;
+    if (QWidget* field = m_integration->invalidField(integrationProblem)) {
+        refuse(m_integration, field, integrationProblem);
+        return;
+    }
     Options& o = *m_c.options;
 
     if (m_general->roundTo->currentIndex() >= 0) {
@@ -248,7 +258,13 @@ void SettingsDialog::ok() {
     storeKeys({"ExitAsMinimize", "MinimizeToTray", "SndEnabled"});
     if (m_c.window)
         m_c.window->applyMuteVisibility();
+
+    m_integration->read(o);
+    storeKeys({"Mqtt.Enabled", "Mqtt.Host", "Mqtt.Port", "Mqtt.User", "Mqtt.Password", "Mqtt.TlsCaFile",
+               "Mqtt.TopicPrefix", "Mqtt.Discovery", "Mqtt.DiscoveryPrefix", "OwServer.Enabled", "OwServer.Listen"});
     m_c.store->sync();
+    if (m_c.integration)
+        m_c.integration->apply();
     accept();
 }
 

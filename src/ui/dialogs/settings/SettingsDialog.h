@@ -5,13 +5,14 @@
 #include <QDialog>
 
 class GeneralTab;
+class IntegrationTab;
 class InterfaceTab;
 class LogTab;
 class QTabWidget;
 class SoundTab;
 class StartupEntry;
 
-// "Настройка": the program options in four tabs. OK checks the three numbers, applies and stores every option in
+// "Настройка": the program options in five tabs. OK checks the three numbers, applies and stores every option in
 // its order, reopens the adapter session when the adapter or its port changed and writes or removes the start-up
 // entry; Cancel and Esc store nothing (tray colours picked meanwhile stay in effect for this run). Numbers are
 // shown and read in the dialog's locale. The context must hold the options, the store, both tables and the
@@ -26,6 +27,7 @@ public:
     InterfaceTab* interfaceTab() const { return m_interface; }
     LogTab* logTab() const { return m_log; }
     SoundTab* soundTab() const { return m_sound; }
+    IntegrationTab* integrationTab() const { return m_integration; }
 
     static QString convertTimeMessage();
     static QString intervalMessage();
@@ -54,4 +56,5 @@ private:
     InterfaceTab* m_interface = nullptr;
     LogTab* m_log = nullptr;
     SoundTab* m_sound = nullptr;
+    IntegrationTab* m_integration = nullptr;
 };
