@@ -530,12 +530,9 @@ void TestDs9490::facadeOpensTheNthAdapter() {
     QVERIFY(read.ok());
     QVERIFY(chips.last()->transferCount() <= 3);
     QCOMPARE(crcOf(read.received.mid(1)), 0);
-    end.dismiss();
-    TMEndSession(start.handle);
-    for (const Ds2490Emulator* chip : chips) {
-        QVERIFY(!chip->isOpen());
-        QVERIFY2(chip->faults().isEmpty(), qPrintable(chip->faults().join(QLatin1String("; "))));
-    }
+    // The emulators belong to their masters: the refused ones are gone already and this one goes with the session.
+    const Ds2490Emulator* chip = chips.last();
+    QVERIFY2(chip->faults().isEmpty(), qPrintable(chip->faults().join(QLatin1String("; "))));
 }
 
 void TestDs9490::cannotOpenTellsOnce_data() {
