@@ -75,6 +75,7 @@ private slots:
     void statusTexts();
     void statusGreyPanels();
     void lampAndGrip();
+    void lampRepaintsOnChange();
     void splitterClampedOnResize();
     void sizeGripResizesWindow();
 };

@@ -167,8 +167,11 @@ double GraphLiteWG::twipsPerPixel() const {
 void GraphLiteWG::render() {
     const QSize size = contentsRect().size();
     const qreal ratio = devicePixelRatioF();
-    m_picture = QPixmap(size * ratio);
-    m_picture.setDevicePixelRatio(ratio);
+    // The picture of the last pass is drawn over when the size holds: a new one each pass costs its memory.
+    if (m_picture.size() != size * ratio || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QPixmap(size * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+    }
     QPainter p(&m_picture);
     const double tpp = twipsPerPixel();
     ChartRenderer renderer(p, tpp, palette());
