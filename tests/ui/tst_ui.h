@@ -54,6 +54,7 @@ private slots:
     void noObjects();
     void doubleClick();
     void rowRefresh();
+    void cellBurstToldOnce();
     void columnLayoutRoundTrip();
     void columnMenu();
     void defaultWidthsShowWholeTexts_data();
