@@ -120,6 +120,7 @@ int main(int argc, char* argv[]) {
     number("devices", "Devices in the table.", "1000");
     number("objects", "Objects they are spread over.", "50");
     number("series", "Devices on the chart.", "15");
+    number("points", "Points of each chart series.", "1000");
     number("passes", "Passes before the first memory figure.", "1000");
     number("more-passes", "Further passes, after which the memory is taken again.", "0");
     number("convert-ms", "The conversion wait of a pass.", "100");
@@ -149,6 +150,7 @@ int main(int argc, char* argv[]) {
         return 0;
     QSettingsStore store(folder + QStringLiteral("/Orvalis.conf"));
     store.setValue(QStringLiteral("Settings"), QStringLiteral("WindState"), QStringLiteral("0"));
+    store.setValue(QStringLiteral("GraphOptions"), QStringLiteral("DataPoints"), QString::number(value("points")));
     Options options = Options::defaults(folder);
     options.PortType = static_cast<std::int16_t>(value("port-type"));
     options.Port = 1;

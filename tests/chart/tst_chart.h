@@ -18,6 +18,8 @@ private slots:
     void paletteForUnsetSeries();
     void hiddenChartDrawsNothing();
     void legendNarrowsPlot();
+    void dataFollowsEachTable_data();
+    void dataFollowsEachTable();
 };
 
 class GraphFeedTest : public QObject {

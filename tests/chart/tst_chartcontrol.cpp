@@ -256,3 +256,63 @@ void ChartControlTest::legendNarrowsPlot() {
     const double legendWidth = QFontMetricsF(p.Font).horizontalAdvance(QStringLiteral("Влажный термометр")) * tpp;
     QCOMPARE(narrow, f.chart.contentsRect().width() * tpp - (legendWidth + 180) - 180);
 }
+
+namespace {
+
+// A feed-like table: text labels and readings as text, the empty cells as the number -500.
+GraphTable textTable() {
+    return {{QStringLiteral("10:01"), QStringLiteral("10:02"), QStringLiteral("10:03"), QStringLiteral("10:04")},
+            {-500, QStringLiteral("20.5"), QStringLiteral("21"), QStringLiteral("21.25")},
+            {QStringLiteral("-3"), QStringLiteral("-3.5"), -500, QStringLiteral("-4")}};
+}
+
+GraphTable movedOn(GraphTable t, const QVariantList& newest) {
+    for (qsizetype c = 0; c < t.size(); ++c) {
+        t[c].removeFirst();
+        t[c].append(newest[c]);
+    }
+    return t;
+}
+
+} // namespace
+
+void ChartControlTest::dataFollowsEachTable_data() {
+    QTest::addColumn<GraphTable>("next");
+    const GraphTable first = textTable();
+    QTest::newRow("moved on by one") << movedOn(first, {QStringLiteral("10:05"), QStringLiteral("22"), -500});
+    QTest::newRow("moved on, text that is no number")
+        << movedOn(first, {QStringLiteral("10:05"), QStringLiteral("Busy"), QStringLiteral("-5")});
+    GraphTable changedInside = movedOn(first, {QStringLiteral("10:05"), QStringLiteral("22"), -500});
+    changedInside[1][1] = QStringLiteral("30");
+    QTest::newRow("moved on, an older cell changed") << changedInside;
+    GraphTable newestOnly = first;
+    newestOnly[2][3] = QStringLiteral("9");
+    QTest::newRow("only the newest cell changed") << newestOnly;
+    GraphTable moreSeries = movedOn(first, {QStringLiteral("10:05"), QStringLiteral("22"), -500});
+    moreSeries.append(QVariantList{1, 2, 3, 4});
+    QTest::newRow("a series more") << moreSeries;
+    GraphTable fewerPoints = first;
+    for (QVariantList& column : fewerPoints)
+        column.removeFirst();
+    QTest::newRow("a point fewer") << fewerPoints;
+}
+
+// The chart keeps what it read of the last table when the new one is that table moved on by one point; its
+// data must be what reading the new table afresh gives, whatever the change.
+void ChartControlTest::dataFollowsEachTable() {
+    QFETCH(GraphTable, next);
+    GraphLiteWG chart;
+    chart.RegisterData(textTable());
+    QCOMPARE(chart.data().points(), 4);
+    chart.RegisterData(next);
+    GraphLiteWG fresh;
+    fresh.RegisterData(next);
+    QCOMPARE(chart.data().labels, fresh.data().labels);
+    QCOMPARE(chart.data().series, fresh.data().series);
+    // And once more moved on from it, a newest point in every column.
+    const GraphTable after = movedOn(next, QVariantList(next.size(), QStringLiteral("7")));
+    chart.RegisterData(after);
+    fresh.RegisterData(after);
+    QCOMPARE(chart.data().labels, fresh.data().labels);
+    QCOMPARE(chart.data().series, fresh.data().series);
+}

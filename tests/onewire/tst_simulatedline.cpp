@@ -17,6 +17,46 @@ int countDevices(TMHandle h) {
     return n;
 }
 
+// A thermometer that counts the slots it is asked to drive.
+class CountedThermometer : public Ds18x20 {
+public:
+    using Ds18x20::Ds18x20;
+    bool slotDrive(const LineContext& ctx) override {
+        ++driven;
+        return Ds18x20::slotDrive(ctx);
+    }
+    int driven = 0;
+};
+
+// The master side of a bare line, bit by bit, least significant bit first.
+void writeByte(SimulatedLine& line, std::uint8_t byte, bool pullupAfter = false) {
+    for (int i = 0; i < 8; ++i)
+        line.touchBit(((byte >> i) & 1) != 0, pullupAfter && i == 7);
+}
+
+std::uint8_t readByte(SimulatedLine& line) {
+    std::uint8_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value |= static_cast<std::uint8_t>(line.touchBit(true) ? 1u << i : 0u);
+    return value;
+}
+
+void matchRom(SimulatedLine& line, const RomCode& rom) {
+    QCOMPARE(line.reset(), Status::Done);
+    writeByte(line, 0x55);
+    for (int i = 0; i < 64; ++i)
+        line.touchBit(rom.bit(i));
+}
+
+QByteArray readPad(SimulatedLine& line, const RomCode& rom) {
+    matchRom(line, rom);
+    writeByte(line, Ds18x20::ReadScratchpad);
+    QByteArray pad;
+    for (int i = 0; i < 9; ++i)
+        pad.append(char(readByte(line)));
+    return pad;
+}
+
 } // namespace
 
 // The pieces under the simulated line: CRC and ROM codes, the line configuration, and the thermometer
@@ -35,6 +75,9 @@ private slots:
     void lineConfigErrors_data();
     void lineConfigErrors();
     void defaultLine();
+    void matchRomLeavesOthersOut();
+    void leftOutConversion_data();
+    void leftOutConversion();
 };
 
 void TestSimulatedLine::crcVectors_data() {
@@ -220,6 +263,80 @@ void TestSimulatedLine::defaultLine() {
     QCOMPARE(TMSetup(start.handle), TMSetupResult::Ready);
     QCOMPARE(countDevices(start.handle), int(config.sensors.size()));
     QCOMPARE(TMEndSession(start.handle), Status::Done);
+}
+
+void TestSimulatedLine::matchRomLeavesOthersOut() {
+    auto clock = std::make_shared<ManualClock>(1000000);
+    SimulatedLine line(clock, 1);
+    std::vector<CountedThermometer*> devices;
+    for (int i = 1; i <= 40; ++i) {
+        auto d = std::make_unique<CountedThermometer>(thermometer(0x28, i, 20.0 + i));
+        devices.push_back(d.get());
+        line.addDevice(std::move(d));
+    }
+    const RomCode chosen = romFor(0x28, 17);
+    const QByteArray pad = readPad(line, chosen);
+    QCOMPARE(int(crcOf(pad)), 0);
+    QCOMPARE(decodeDs18b20(pad), 85.0); // nothing converted yet: the power-on value
+    for (CountedThermometer* d : devices) {
+        if (d->rom() == chosen) {
+            QCOMPARE(d->driven, 8 + 64 + 8 + 72);
+            continue;
+        }
+        // A device drops out at the first ROM bit that is not its own and sees none of the read.
+        int firstDifference = 0;
+        while (d->rom().bit(firstDifference) == chosen.bit(firstDifference))
+            ++firstDifference;
+        QCOMPARE(d->driven, 8 + firstDifference + 1);
+    }
+    // Every device still answers for itself afterwards.
+    QCOMPARE(line.reset(), Status::Done);
+    writeByte(line, 0xCC);
+    writeByte(line, Ds18x20::ConvertT);
+    clock->advanceMs(800);
+    for (int i = 1; i <= 40; ++i) {
+        const QByteArray bytes = readPad(line, romFor(0x28, i));
+        QCOMPARE(int(crcOf(bytes)), 0);
+        QCOMPARE(decodeDs18b20(bytes), 20.0 + i);
+    }
+}
+
+void TestSimulatedLine::leftOutConversion_data() {
+    QTest::addColumn<bool>("parasite");
+    QTest::addColumn<bool>("pullupHeld");
+    QTest::addColumn<double>("expected");
+    // Both convert with one Skip ROM; the other is then read while the first is left out of the slots and
+    // its conversion ends unseen.
+    QTest::newRow("powered, done unseen") << false << false << 23.0;
+    QTest::newRow("parasite, pull-up held to the end") << true << true << 23.0;
+    QTest::newRow("parasite, pull-up ended early by a reset") << true << false << 85.0;
+}
+
+void TestSimulatedLine::leftOutConversion() {
+    QFETCH(bool, parasite);
+    QFETCH(bool, pullupHeld);
+    QFETCH(double, expected);
+    auto clock = std::make_shared<ManualClock>(1000000);
+    SimulatedLine line(clock, 1);
+    Ds18x20::Settings a = thermometer(0x28, 1, 23.0);
+    Ds18x20::Settings b = thermometer(0x28, 2, 24.0);
+    a.parasite = b.parasite = parasite;
+    line.addDevice(std::make_unique<Ds18x20>(a));
+    line.addDevice(std::make_unique<Ds18x20>(b));
+    QCOMPARE(line.reset(), Status::Done);
+    writeByte(line, 0xCC);
+    writeByte(line, Ds18x20::ConvertT, true);
+    clock->advanceMs(pullupHeld ? 760 : 10);
+    // The second is read (and the first left out) while the first would still be converting.
+    readPad(line, b.rom);
+    clock->advanceMs(800);
+    // A new pull-up for the second, while the first waits out of the slots.
+    matchRom(line, b.rom);
+    writeByte(line, Ds18x20::ConvertT, true);
+    clock->advanceMs(800);
+    const QByteArray pad = readPad(line, a.rom);
+    QCOMPARE(int(crcOf(pad)), 0);
+    QCOMPARE(decodeDs18b20(pad), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedLine)

@@ -233,6 +233,50 @@ void LayoutTest::lampAndGrip() {
     QVERIFY(s.sizeGripShown());
 }
 
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace
+
+void LayoutTest::lampRepaintsOnChange() {
+    WindowFixture f;
+    f.addDevice(0x28, QStringLiteral("A"), 1);
+    MainWindow& w = f.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    StatusStrip& s = *w.statusStrip();
+    PaintCounter counter;
+    s.installEventFilter(&counter);
+    const QPoint lampCentre(s.width() - 26, 11);
+    const struct {
+        LampColour colour;
+        QColor shade; // the colour that leads at the lamp's centre
+    } steps[] = {{LampColour::Green, Qt::green}, {LampColour::Red, Qt::red}, {LampColour::Green, Qt::green}};
+    for (const auto& step : steps) {
+        w.setLamp(step.colour);
+        QTRY_VERIFY(counter.paints > 0);
+        const QColor centre = s.grab().toImage().pixelColor(lampCentre);
+        const bool greenLeads = centre.green() > centre.red();
+        QCOMPARE(greenLeads, step.shade == Qt::green);
+        // Set again for each thermometer of a pass: nothing to repaint.
+        QCoreApplication::sendPostedEvents();
+        counter.paints = 0;
+        for (int i = 0; i < 50; ++i)
+            w.setLamp(step.colour);
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints, 0);
+    }
+}
+
 void LayoutTest::splitterClampedOnResize() {
     WindowFixture f;
     // Stored low in a large window.

@@ -215,6 +215,35 @@ void DeviceTableTest::rowRefresh() {
     QCOMPARE(f.host.calls.last(), QStringLiteral("objectAlarms 2"));
 }
 
+void DeviceTableTest::cellBurstToldOnce() {
+    WindowFixture f;
+    f.addSample();
+    MainWindow& w = f.open();
+    DeviceGrid& g = *w.grid();
+    QCoreApplication::processEvents();
+    QSignalSpy told(g.model(), &QAbstractItemModel::dataChanged);
+    // A pass: the value cell of every row, as the readings come.
+    for (int row = 1; row <= g.rowCount(); ++row)
+        w.setCellText(row, 5, QStringLiteral("2%1.5").arg(row));
+    w.setCellText(2, 7, QStringLiteral("30"));
+    QCOMPARE(g.cellText(3, 5), QStringLiteral("23.5")); // the cells hold their texts at once
+    QCOMPARE(told.count(), 0);
+    QTRY_COMPARE(told.count(), 1);
+    const auto topLeft = told.first().at(0).value<QModelIndex>();
+    const auto bottomRight = told.first().at(1).value<QModelIndex>();
+    QCOMPARE(topLeft.row(), 0);
+    QCOMPARE(bottomRight.row(), g.rowCount() - 1);
+    QCOMPARE(topLeft.column(), 5);
+    QCOMPARE(bottomRight.column(), 7);
+    // The view shows what the model holds.
+    QCOMPARE(g.model()->index(2, 5).data().toString(), QStringLiteral("23.5"));
+    // A single cell later is told on its own.
+    w.setCellText(1, 5, QStringLiteral("1"));
+    QTRY_COMPARE(told.count(), 2);
+    QCOMPARE(told.last().at(0).value<QModelIndex>(), g.model()->index(0, 5));
+    QCOMPARE(told.last().at(1).value<QModelIndex>(), g.model()->index(0, 5));
+}
+
 void DeviceTableTest::columnLayoutRoundTrip() {
     WindowFixture f;
     f.home.store.setValue(QStringLiteral("ColumnsWidth"), QStringLiteral("ColWidth3"), QStringLiteral("1500"));

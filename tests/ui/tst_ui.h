@@ -54,6 +54,7 @@ private slots:
     void noObjects();
     void doubleClick();
     void rowRefresh();
+    void cellBurstToldOnce();
     void columnLayoutRoundTrip();
     void columnMenu();
     void defaultWidthsShowWholeTexts_data();
@@ -75,6 +76,7 @@ private slots:
     void statusTexts();
     void statusGreyPanels();
     void lampAndGrip();
+    void lampRepaintsOnChange();
     void splitterClampedOnResize();
     void sizeGripResizesWindow();
 };

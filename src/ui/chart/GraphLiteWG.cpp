@@ -28,6 +28,34 @@ double cellValue(const QVariant& cell) {
     return ok && std::isfinite(v) ? v : ChartScale::GapLimit - 100;
 }
 
+bool sameCell(const QVariant& a, const QVariant& b) {
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const auto& x = *static_cast<const QString*>(a.constData());
+        const auto& y = *static_cast<const QString*>(b.constData());
+        // A cell handed on from the last table shares its text.
+        return (x.constData() == y.constData() && x.size() == y.size()) || x == y;
+    }
+    return a == b;
+}
+
+// Whether every column of now is the same column of old less its oldest cell, plus one newest cell.
+bool movedOnByOne(const GraphTable& old, const GraphTable& now) {
+    if (old.isEmpty() || old.size() != now.size())
+        return false;
+    const qsizetype points = now.first().size();
+    for (qsizetype c = 0; c < now.size(); ++c) {
+        const QList<QVariant>& before = old[c];
+        const QList<QVariant>& after = now[c];
+        if (points < 1 || after.size() != points || before.size() != points)
+            return false;
+        for (qsizetype j = 0; j + 1 < points; ++j) {
+            if (!sameCell(after[j], before[j + 1]))
+                return false;
+        }
+    }
+    return true;
+}
+
 int shiftState(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
@@ -71,6 +99,9 @@ void GraphLiteWG::SetSeriesOptions(int index, std::int32_t colour, const QString
 }
 
 void GraphLiteWG::RegisterData(const GraphTable& table) {
+    // A new point moves every column on by one; reading a thousand numbers again for each would cost more
+    // than drawing them.
+    m_movedOn = m_converted && movedOnByOne(m_table, table);
     m_table = table;
     m_converted = false;
     const int last = std::min<int>(static_cast<int>(table.size()) - 1, SeriesSlots::Count - 1);
@@ -84,6 +115,18 @@ const ChartData& GraphLiteWG::data() const {
     if (m_converted)
         return m_data;
     m_converted = true;
+    if (m_movedOn) {
+        m_movedOn = false;
+        const qsizetype newest = m_data.labels.size() - 1;
+        m_data.labels.removeFirst();
+        m_data.labels.append(m_table.first()[newest].toString());
+        for (qsizetype c = 1; c < m_table.size(); ++c) {
+            QList<double>& values = m_data.series[c - 1];
+            values.removeFirst();
+            values.append(cellValue(m_table[c][newest]));
+        }
+        return m_data;
+    }
     m_data = ChartData();
     if (m_table.isEmpty())
         return m_data;
@@ -124,8 +167,11 @@ double GraphLiteWG::twipsPerPixel() const {
 void GraphLiteWG::render() {
     const QSize size = contentsRect().size();
     const qreal ratio = devicePixelRatioF();
-    m_picture = QPixmap(size * ratio);
-    m_picture.setDevicePixelRatio(ratio);
+    // The picture of the last pass is drawn over when the size holds: a new one each pass costs its memory.
+    if (m_picture.size() != size * ratio || m_picture.devicePixelRatio() != ratio) {
+        m_picture = QPixmap(size * ratio);
+        m_picture.setDevicePixelRatio(ratio);
+    }
     QPainter p(&m_picture);
     const double tpp = twipsPerPixel();
     ChartRenderer renderer(p, tpp, palette());

@@ -79,6 +79,8 @@ private:
     GraphTable m_table;
     mutable ChartData m_data;
     mutable bool m_converted = true;
+    // m_table is the converted table moved on by one point: only its newest point needs converting.
+    mutable bool m_movedOn = false;
     ChartGeometry m_geometry;
     Prompts* m_prompts = nullptr;
     QPixmap m_picture;

@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolTip>
 
@@ -159,8 +160,40 @@ QString DeviceGrid::cellText(int row, int column) const {
 }
 
 void DeviceGrid::setCellText(int row, int column, const QString& text) {
-    if (QTableWidgetItem* it = cell(row, column))
+    QTableWidgetItem* it = cell(row, column);
+    if (!it)
+        return;
+    {
+        const QSignalBlocker quiet(model());
         it->setText(text);
+    }
+    noteChanged(row - 1, column);
+}
+
+void DeviceGrid::noteChanged(int row, int column) {
+    if (m_changedTop < 0) {
+        m_changedTop = m_changedBottom = row;
+        m_changedLeft = m_changedRight = column;
+        QMetaObject::invokeMethod(this, &DeviceGrid::tellChanged, Qt::QueuedConnection);
+        return;
+    }
+    m_changedTop = std::min(m_changedTop, row);
+    m_changedBottom = std::max(m_changedBottom, row);
+    m_changedLeft = std::min(m_changedLeft, column);
+    m_changedRight = std::max(m_changedRight, column);
+}
+
+void DeviceGrid::tellChanged() {
+    if (m_changedTop < 0)
+        return;
+    const QModelIndex topLeft = model()->index(m_changedTop, m_changedLeft);
+    const QModelIndex bottomRight = model()->index(m_changedBottom, m_changedRight);
+    m_changedTop = m_changedBottom = m_changedLeft = m_changedRight = -1;
+    // The table may have shrunk since: then the whole of it is told.
+    if (topLeft.isValid() && bottomRight.isValid())
+        emit model()->dataChanged(topLeft, bottomRight, {Qt::DisplayRole, Qt::EditRole});
+    else if (rowCount() > 0 && columnCount() > 0)
+        emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
 }
 
 void DeviceGrid::setCellBackground(int row, int column, std::int32_t colour) {

@@ -83,6 +83,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The cells set since the view was last told, told in one notice when the event loop turns: a pass sets a
+    // value cell for every thermometer, and a notice each repainted and re-measured the view as often.
+    void noteChanged(int row, int column);
+    void tellChanged();
+    int m_changedTop = -1;
+    int m_changedBottom = -1;
+    int m_changedLeft = -1;
+    int m_changedRight = -1;
+
     QTableWidgetItem* cell(int row, int column) const;
     void writeObjectRow(int row, int o);
     void writeDeviceRow(int row, int d);

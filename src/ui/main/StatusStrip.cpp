@@ -177,11 +177,16 @@ void StatusStrip::PaintStatusBar() {
 }
 
 void StatusStrip::SetLamp(const QString& colour) {
-    const bool changed = m_lampColour != colour;
+    // The cycle sets the lamp for every thermometer it reads; only a change is worth a repaint.
+    if (m_lampColour == colour)
+        return;
     m_lampColour = colour;
-    if (changed)
-        m_lampProxy->setAccessibleName(lampStateText(m_lampColour));
-    update();
+    m_lampProxy->setAccessibleName(lampStateText(m_lampColour));
+    update(lampRect());
+}
+
+QRect StatusStrip::lampRect() const {
+    return {width() - 32, 5, 13, 13};
 }
 
 void StatusStrip::layoutPanels() {
@@ -250,5 +255,8 @@ void StatusStrip::paintEvent(QPaintEvent*) {
         state = Pictures::Lamp::Green;
     else if (m_lampColour == QLatin1String("Red"))
         state = Pictures::Lamp::Red;
-    p.drawPixmap(sw - 32, 5, Pictures::lamp(state));
+    QPixmap& picture = m_lamps[static_cast<std::size_t>(state)];
+    if (picture.isNull())
+        picture = Pictures::lamp(state);
+    p.drawPixmap(lampRect().topLeft(), picture);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -57,11 +58,14 @@ protected:
 
 private:
     void layoutPanels();
+    QRect lampRect() const;
     QRect gripRect() const;
     void updateAccessibleTexts();
 
     std::array<Panel, PanelCount> m_panels{};
     QString m_lampColour;
+    // The lamp's pictures by state, drawn once.
+    std::array<QPixmap, 3> m_lamps;
     QString m_connectionText;
     bool m_windowNormal = true;
     // PictLamp: an unpainted child over panel 7 that gives the lamp's state to assistive technology.

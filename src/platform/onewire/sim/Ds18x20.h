@@ -67,6 +67,7 @@ public:
     bool resetPulse(const LineContext& ctx) override;
     bool slotDrive(const LineContext& ctx) override;
     void slotSample(bool line, const LineContext& ctx) override;
+    bool takesPartInSlots() const override { return m_state != State::Idle; }
 
 private:
     enum class State {

@@ -43,6 +43,9 @@ public:
     virtual bool slotDrive(const LineContext& ctx) = 0;
     // End of the slot: the level the line had (the wired AND of master and devices).
     virtual void slotSample(bool line, const LineContext& ctx) = 0;
+    // False while the device neither drives nor reads slots until the next reset (it lost a search or a
+    // Match ROM, or was never selected), so the line may leave it out of the slots.
+    virtual bool takesPartInSlots() const { return true; }
 };
 
 } // namespace onewire

@@ -14,6 +14,8 @@ SimulatedLine::~SimulatedLine() = default;
 
 void SimulatedLine::addDevice(std::unique_ptr<SimulatedDevice> device) {
     std::lock_guard lock(m_mutex);
+    if (device->takesPartInSlots())
+        m_taking.push_back(device.get());
     m_devices.push_back(std::move(device));
 }
 
@@ -22,6 +24,7 @@ bool SimulatedLine::removeDevice(const RomCode& rom) {
     const auto it = std::find_if(m_devices.begin(), m_devices.end(), [&](const auto& d) { return d->rom() == rom; });
     if (it == m_devices.end())
         return false;
+    std::erase(m_taking, it->get());
     m_devices.erase(it);
     return true;
 }
@@ -61,6 +64,25 @@ LineContext SimulatedLine::contextLocked(std::int64_t nowUs) {
     return LineContext{nowUs, m_power, m_random};
 }
 
+void SimulatedLine::settleLeftOutLocked() {
+    if (!m_leftOutBehind)
+        return;
+    m_leftOutBehind = false;
+    // Only those left out: a device taking part was settled before its last slot, and settling it again after
+    // the slot could judge a conversion that slot started by the power window it is about to replace.
+    const LineContext ctx{m_leftOutUs, m_leftOutPower, m_random};
+    for (const auto& d : m_devices) {
+        if (!d->takesPartInSlots())
+            d->settle(ctx);
+    }
+}
+
+void SimulatedLine::replacePowerLocked(const PowerWindow& window) {
+    settleLeftOutLocked();
+    m_pullupActive = true;
+    m_power = window;
+}
+
 void SimulatedLine::endPullupLocked(std::int64_t nowUs) {
     if (!m_pullupActive)
         return;
@@ -79,9 +101,13 @@ Status SimulatedLine::reset() {
         return Status::NoPresence;
     const LineContext ctx = contextLocked(now);
     bool presence = false;
+    m_taking.clear();
+    m_leftOutBehind = false;
     for (const auto& d : m_devices) {
         d->settle(ctx);
         presence = d->resetPulse(ctx) || presence;
+        if (d->takesPartInSlots())
+            m_taking.push_back(d.get());
     }
     return presence ? Status::Done : Status::NoPresence;
 }
@@ -96,17 +122,23 @@ bool SimulatedLine::touchBit(bool bit, bool strongPullupAfter) {
     bool line = bit;
     if (m_fault == LineFault::None) {
         const LineContext ctx = contextLocked(now);
-        for (const auto& d : m_devices) {
+        for (SimulatedDevice* d : m_taking) {
             d->settle(ctx);
             line = d->slotDrive(ctx) && line;
         }
-        for (const auto& d : m_devices)
+        for (SimulatedDevice* d : m_taking)
             d->slotSample(line, ctx);
+        std::erase_if(m_taking, [](const SimulatedDevice* d) { return !d->takesPartInSlots(); });
+        if (m_taking.size() < m_devices.size()) {
+            // The others only wait for the next reset; their conversions and copies are settled when the power
+            // changes or at that reset, as of this slot.
+            m_leftOutBehind = true;
+            m_leftOutUs = now;
+            m_leftOutPower = m_power;
+        }
     }
-    if (strongPullupAfter) {
-        m_pullupActive = true;
-        m_power = PowerWindow{now, PowerWindow::Forever};
-    }
+    if (strongPullupAfter)
+        replacePowerLocked(PowerWindow{now, PowerWindow::Forever});
     return line;
 }
 
@@ -114,9 +146,8 @@ void SimulatedLine::startStrongPullup(std::int64_t durationUs) {
     std::lock_guard lock(m_mutex);
     const std::int64_t now = m_clock->nowUs();
     endPullupLocked(now);
-    m_pullupActive = true;
     const std::int64_t until = durationUs == PowerWindow::Forever ? PowerWindow::Forever : now + durationUs;
-    m_power = PowerWindow{now, until};
+    replacePowerLocked(PowerWindow{now, until});
 }
 
 void SimulatedLine::endStrongPullup() {

@@ -57,11 +57,21 @@ public:
 private:
     void endPullupLocked(std::int64_t nowUs);
     LineContext contextLocked(std::int64_t nowUs);
+    void settleLeftOutLocked();
+    void replacePowerLocked(const PowerWindow& window);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<SimClock> m_clock;
     QRandomGenerator m_random;
     std::vector<std::unique_ptr<SimulatedDevice>> m_devices;
+    // The devices still taking part in slots since the last reset, in line order; a slot visits only these,
+    // so a selected read on a long line costs one device, not all of them.
+    std::vector<SimulatedDevice*> m_taking;
+    // The devices left out of slots were last settled before the slot at m_leftOutUs under m_leftOutPower;
+    // they are settled to that point before the power window changes, so none misses a change of power.
+    bool m_leftOutBehind = false;
+    std::int64_t m_leftOutUs = 0;
+    PowerWindow m_leftOutPower;
     LineFault m_fault = LineFault::None;
     PowerWindow m_power;
     bool m_pullupActive = false;
