@@ -1,13 +1,13 @@
 #include "AdapterScript.h"
 
 #include "FuzzSupport.h"
+#include "sim/LineConfig.h"
 
 #include <QFile>
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <bitset>
+#include <fuzzer/FuzzedDataProvider.h>
 
 namespace fuzz {
 
@@ -35,9 +35,8 @@ private:
 };
 
 // Results of a transfer other than Ok, by the script's result byte from 200 up.
-constexpr UsbResult kFailures[] = {UsbResult::NotFound, UsbResult::AccessDenied, UsbResult::Busy,
-                                   UsbResult::NoDevice, UsbResult::Timeout,      UsbResult::Stall,
-                                   UsbResult::IoError};
+constexpr UsbResult kFailures[] = {UsbResult::NotFound, UsbResult::AccessDenied, UsbResult::Busy,   UsbResult::NoDevice,
+                                   UsbResult::Timeout,  UsbResult::Stall,        UsbResult::IoError};
 constexpr std::uint8_t FirstFailure = 200;
 
 std::uint8_t resultByte(UsbResult r) {
@@ -50,7 +49,7 @@ std::uint8_t resultByte(UsbResult r) {
 
 // A ROM on the default simulated line: the seeds address a device that answers.
 RomCode knownRom() {
-    static const RomCode rom = RomCode::fromHex(QStringLiteral("28AC0F6A0300003F")).value_or(RomCode());
+    static const RomCode rom = LineConfig::defaultLine().sensors.front().rom;
     return rom;
 }
 
@@ -277,10 +276,38 @@ void runOperations(BusMaster& master, Script& script) {
 std::vector<std::vector<std::uint8_t>> seedPrograms() {
     return {
         {Reset, SearchPass, 0x00, ReadScratchpad, 2},
-        {Reset,         TouchBit,   1,         TouchByte,         0xCC,     TouchBlock, 9, SearchTriplet, 1,
-         SearchPass,    0x00,       SearchPass, 0xFF,             ReadScratchpad, 2,   ReadScratchpad, 1,
-         ConvertWithPullup, 2,      EndPullup, TouchBytePullup,   0x44,     EndPullup,  StartPullup,   EndPullup,
-         ReadScratchpad, 0,         Reopen,    ReadScratchpad,    2,        Setup,      Reset},
+        {Reset,
+         TouchBit,
+         1,
+         TouchByte,
+         0xCC,
+         TouchBlock,
+         9,
+         SearchTriplet,
+         1,
+         SearchPass,
+         0x00,
+         SearchPass,
+         0xFF,
+         ReadScratchpad,
+         2,
+         ReadScratchpad,
+         1,
+         ConvertWithPullup,
+         2,
+         EndPullup,
+         TouchBytePullup,
+         0x44,
+         EndPullup,
+         StartPullup,
+         EndPullup,
+         ReadScratchpad,
+         0,
+         Reopen,
+         ReadScratchpad,
+         2,
+         Setup,
+         Reset},
     };
 }
 

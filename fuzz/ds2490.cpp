@@ -14,8 +14,7 @@ using namespace onewire;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLogging();
     if (const char* folder = std::getenv("ORVALIS_FUZZ_RECORD")) {
-        const std::shared_ptr<SimulatedLine> line =
-            LineConfig::defaultLine().build(std::make_shared<ManualClock>(0));
+        const std::shared_ptr<SimulatedLine> line = LineConfig::defaultLine().build(std::make_shared<ManualClock>(0));
         std::exit(fuzz::recordSeeds(folder, [&](fuzz::RecordingScript& script) -> std::unique_ptr<BusMaster> {
             auto usb = std::make_unique<fuzz::RecordingUsb>(std::make_unique<Ds2490Emulator>(*line), script);
             return std::make_unique<Ds2490Master>(std::move(usb), 1);
