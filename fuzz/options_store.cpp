@@ -23,15 +23,11 @@ void copyReadOnly(const Options& from, Options& to) {
     }
 }
 
-void roundTrip(const QString& folder, const Options& read, const QLocale& locale, int run) {
-    const QString path = QDir(folder).filePath(QStringLiteral("again-%1.conf").arg(run));
-    {
-        QSettingsStore out(path);
-        read.store(out, locale);
-        read.storeViewOptions(out);
-    }
-    const QSettingsStore in(path);
-    Options again = Options::load(in, folder, locale);
+void roundTrip(const QString& folder, const Options& read, const QLocale& locale) {
+    MemorySettingsStore out;
+    read.store(out, locale);
+    read.storeViewOptions(out);
+    Options again = Options::load(out, folder, locale);
     copyReadOnly(read, again);
     if (!(again == read))
         fuzz::fail("options written by the program read back different");
@@ -45,19 +41,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // QSettings keeps files it has read in a cache keyed by name; a fresh name per run keeps runs apart.
-    static int run = 0;
-    ++run;
+    // QSettings keeps the files it has read in a cache by name and reads one again only when its size or time
+    // changed. Naming the file by its size and a few hash buckets keeps that cache small (a growing cache makes
+    // every run look like a leak and costs a leak check), and a run meets a stale entry only when an earlier,
+    // different content of the same size and bucket was written in the same millisecond.
+    const QByteArray content = fuzz::bytesOf(data, size);
     fuzz::clearScratchFolder();
     const QString folder = fuzz::scratchFolder();
-    const QString path = QDir(folder).filePath(QStringLiteral("Orvalis-%1.conf").arg(run));
-    if (!fuzz::writeFile(path, fuzz::bytesOf(data, size)))
+    const QString path = QDir(folder).filePath(QStringLiteral("Orvalis-%1-%2.conf").arg(size).arg(qHash(content) % 16));
+    if (!fuzz::writeFile(path, content))
         fuzz::fail("the scratch folder cannot be written");
 
     QSettingsStore store(path);
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)}) {
         const Options options = Options::load(store, folder, locale);
-        roundTrip(folder, options, locale, run);
+        roundTrip(folder, options, locale);
     }
     SettingsConverter::removeObsoleteOptions(store);
     return 0;
