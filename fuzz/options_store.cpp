@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLocale>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <variant>
@@ -29,6 +30,14 @@ void roundTrip(const QString& folder, const Options& read, const QLocale& locale
     read.storeViewOptions(out);
     Options again = Options::load(out, folder, locale);
     copyReadOnly(read, again);
+    // A float is stored with seven significant digits, so one that needs eight or nine comes back that close.
+    for (const OptionKeys::Entry& e : OptionKeys::table()) {
+        if (const auto* member = std::get_if<float Options::*>(&e.field)) {
+            if (std::abs(double(again.*(*member)) - double(read.*(*member))) > std::abs(double(read.*(*member))) * 1e-6)
+                fuzz::fail("a float option written by the program reads back as another value");
+            again.*(*member) = read.*(*member);
+        }
+    }
     if (!(again == read))
         fuzz::fail("options written by the program read back different");
 }
