@@ -10,6 +10,7 @@ packages=(
     qt6-translations-l10n
     desktop-file-utils appstream man-db
     xvfb xauth fonts-dejavu-core
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -2,8 +2,24 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// Texts above this round to infinity as a float; up to it they round to the largest float.
+constexpr double kLargestFloatText = double(std::numeric_limits<float>::max()) + 0x1p103;
+
+// The forms parseFloat accepts (the locale's, C's, a comma for a point), read as a double.
+double readAsDouble(const QString& t, const QLocale& locale, bool& ok) {
+    QLocale strict = locale;
+    strict.setNumberOptions(QLocale::RejectGroupSeparator);
+    double v = strict.toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    return v;
+}
 
 QString toChars(auto value) {
     char buf[64];
@@ -57,7 +73,9 @@ float NumberFormat::round(float value) const {
     if (!std::isfinite(value))
         return value;
     const QString text = Numbers::roundDecimalText(toChars(value), m_decimals);
-    return text.toFloat();
+    float rounded = value;
+    Numbers::parseFloat(text, QLocale::c(), rounded);
+    return rounded;
 }
 
 namespace Numbers {
@@ -139,6 +157,15 @@ bool parseFloat(const QString& text, const QLocale& locale, float& out) {
         QString swapped = t;
         swapped.replace(QLatin1Char(','), QLatin1Char('.'));
         v = QLocale::c().toFloat(swapped, &ok);
+    }
+    if (!ok) {
+        // The text of the largest float (3.4028235e+38, as floatText and format write it) is a little above it
+        // and is refused as an overflow; it still rounds to that float, so it reads back as it.
+        const double d = readAsDouble(t, locale, ok);
+        constexpr double largest = std::numeric_limits<float>::max();
+        ok = ok && std::fabs(d) > largest && std::fabs(d) < kLargestFloatText;
+        if (ok)
+            v = static_cast<float>(std::copysign(largest, d));
     }
     if (ok)
         out = v;

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cstring>
+#include <limits>
 
 class TestCore : public QObject {
     Q_OBJECT
@@ -29,6 +30,8 @@ private slots:
     void numberFormat();
     void floatText_data();
     void floatText();
+    void numbersReadBack_data();
+    void numbersReadBack();
     void optionsEmptyStoreDefaults();
     void optionsCommandLineDefaults();
     void optionsBadValuesFallBack_data();
@@ -267,6 +270,36 @@ void TestCore::floatText() {
     QFETCH(QString, expected);
     QCOMPARE(Numbers::floatText(value, QLocale::c()), expected);
     QCOMPARE(Numbers::floatText(value, QLocale(QLocale::Russian)), QString(expected).replace('.', ','));
+}
+
+// What the program writes reads back as the value it wrote, or the value rounded as shown.
+void TestCore::numbersReadBack_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("reading") << 21.5f << 4;
+    QTest::newRow("code") << -502.0f << 1;
+    // Written as 3.4028235e+38, a little above the float, which a plain float conversion refuses.
+    QTest::newRow("largest float") << std::numeric_limits<float>::max() << 4;
+    QTest::newRow("most negative float") << -std::numeric_limits<float>::max() << 0;
+    QTest::newRow("tiny") << 1e-30f << 2;
+}
+
+void TestCore::numbersReadBack() {
+    QFETCH(float, value);
+    QFETCH(int, decimals);
+    const NumberFormat format = NumberFormat::withDecimals(decimals);
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Russian)}) {
+        float back = 0;
+        QVERIFY(Numbers::parseFloat(Numbers::floatText(value, locale), locale, back));
+        QCOMPARE(back, value);
+        QVERIFY(Numbers::parseFloat(format.format(value, locale), locale, back));
+        QCOMPARE(back, format.round(value));
+    }
+    // Beyond what rounds to the largest float the text is still refused, and a tiny value is not taken for it.
+    float untouched = 7;
+    QVERIFY(!Numbers::parseFloat(QStringLiteral("3.5e38"), QLocale::c(), untouched));
+    QVERIFY(!Numbers::parseFloat(QStringLiteral("-1e39"), QLocale::c(), untouched));
+    QCOMPARE(untouched, 7.0f);
 }
 
 void TestCore::optionsEmptyStoreDefaults() {
