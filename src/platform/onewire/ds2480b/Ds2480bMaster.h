@@ -41,6 +41,7 @@ public:
     Status touchBlock(QByteArray& bytes) override;
     SearchPassResult searchPass(const std::bitset<64>& directions, std::uint8_t command) override;
     TransactionResult transaction(const Transaction& transaction) override;
+    std::vector<TransactionResult> transactions(const std::vector<Transaction>& list) override;
     bool hasStrongPullup() const override { return true; }
     ByteResult touchByteStrongPullup(std::uint8_t byte) override;
     Status startStrongPullup() override;
@@ -57,6 +58,9 @@ private:
     Status detect();
     Packet beginPacket() const;
     Status exchange(const Packet& packet, QByteArray* response);
+    static void appendTransaction(Packet& packet, const Transaction& transaction);
+    static TransactionResult parseTransaction(const QByteArray& response, qsizetype* at,
+                                              const Transaction& transaction);
     Status fail(Status status);
 
     std::unique_ptr<SerialPort> m_port;
