@@ -10,6 +10,8 @@ using namespace ds2480b;
 namespace {
 constexpr int BaudRate9600 = 9600;
 constexpr int BaudRate4800 = 4800;
+constexpr int BaudRate115200 = 115200;
+constexpr std::uint8_t Rbr115200 = 3; // the chip's value code for 115.2 kbps
 // Every reset, bit and search runs at flexible speed, so that the slew rate, write-1 low time and sample
 // offset set at detection apply.
 constexpr std::uint8_t Speed = SpeedFlexible;
@@ -91,6 +93,7 @@ Status Ds2480bMaster::open() {
     const Status st = m_port->open(BaudRate9600);
     m_open = st == Status::Done;
     m_ready = false;
+    m_stayAt9600 = false;
     return st;
 }
 
@@ -135,7 +138,45 @@ Status Ds2480bMaster::masterResetCycle() {
 }
 
 Status Ds2480bMaster::detect() {
+    const Status st = detectAt9600();
+    if (st != Status::Done || m_stayAt9600)
+        return st;
+    if (raiseBaudRate() == Status::Done)
+        return Status::Done;
+    // The port or the adapter did not follow: the adapter works at 9600 all the same, so nobody needs to hear of
+    // it. Until the port is opened again, detection does not try the faster rate again.
+    qCDebug(lcOneWireDs2480b) << "115200 baud refused on" << m_port->name() << ", staying at 9600";
+    m_stayAt9600 = true;
+    return detectAt9600();
+}
+
+Status Ds2480bMaster::raiseBaudRate() {
+    // The chip takes the new rate as soon as it has the command, and answers it at that rate: the host switches its
+    // port at once and does not rely on that answer. The read-back of the parameter at the new rate confirms.
+    if (m_port->write(QByteArray(1, static_cast<char>(configWrite(BaudRate, Rbr115200))), m_timing.baseTimeoutMs) !=
+        Status::Done)
+        return fail(Status::IoError);
+    if (m_port->setBaudRate(BaudRate115200) != Status::Done)
+        return fail(Status::NotSupported);
+    QByteArray answer;
+    m_port->read(1, m_timing.settleMs, &answer);
+    m_port->discardInput();
+    Packet p(Mode::Command);
+    p.command(configRead(BaudRate));
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return st;
+    if (static_cast<std::uint8_t>(r[0]) != ((configRead(BaudRate) & 0xF0) | (Rbr115200 << 1))) {
+        qCDebug(lcOneWireDs2480b) << "baud-rate read-back" << r.toHex(' ');
+        return fail(Status::ProtocolError);
+    }
+    m_baudRate = BaudRate115200;
+    return Status::Done;
+}
+
+Status Ds2480bMaster::detectAt9600() {
     Status st = Status::Timeout;
+    m_baudRate = BaudRate9600;
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_ready = false;
         m_pulseActive = false;

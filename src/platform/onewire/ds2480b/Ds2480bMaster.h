@@ -7,7 +7,8 @@
 
 namespace onewire {
 
-// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. It follows the
+// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port. Detection runs at 9600 baud, then
+// raises the chip and the port to 115200 baud, and stays at 9600 when either does not follow. It follows the
 // chip's mode exactly (a mode switch only to leave the other mode) and runs every reset, bit and search at
 // flexible speed, with the slew rate, write-1 low time and sample offset it set at detection. Every operation
 // is packed into one write and one read: a reset, Match ROM and a block of bytes go out as one string of
@@ -48,6 +49,8 @@ public:
     Status endStrongPullup() override;
 
     SerialPort& port() { return *m_port; }
+    // The rate the adapter and the port run at since the last detection.
+    int baudRate() const { return m_baudRate; }
 
 private:
     enum class Mode { Command, Data };
@@ -56,6 +59,8 @@ private:
     Status ensureReady();
     Status masterResetCycle();
     Status detect();
+    Status detectAt9600();
+    Status raiseBaudRate();
     Packet beginPacket() const;
     Status exchange(const Packet& packet, QByteArray* response);
     static void appendTransaction(Packet& packet, const Transaction& transaction);
@@ -69,6 +74,8 @@ private:
     bool m_ready = false;
     Mode m_mode = Mode::Command;
     bool m_pulseActive = false;
+    bool m_stayAt9600 = false; // the faster rate failed since the port was opened
+    int m_baudRate = 9600;
 };
 
 } // namespace onewire
