@@ -158,8 +158,9 @@ Status Ds2480bMaster::raiseBaudRate() {
         return fail(Status::IoError);
     if (m_port->setBaudRate(BaudRate115200) != Status::Done)
         return fail(Status::NotSupported);
+    // Waiting for that answer (or its time) keeps a late one from being taken for the read-back's.
     QByteArray answer;
-    m_port->read(1, m_timing.settleMs, &answer);
+    m_port->read(1, m_timing.baseTimeoutMs, &answer);
     m_port->discardInput();
     Packet p(Mode::Command);
     p.command(configRead(BaudRate));

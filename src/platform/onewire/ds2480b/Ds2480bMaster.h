@@ -22,7 +22,9 @@ namespace onewire {
 class Ds2480bMaster : public BusMaster {
 public:
     struct Timing {
-        int baseTimeoutMs = 100;  // allowance for USB-serial latency on each read
+        // Allowance for USB-serial latency on each read, and for a loaded machine that runs the far end late: 100 ms
+        // left too little headroom when the host is busy.
+        int baseTimeoutMs = 250;
         int perByteTimeoutMs = 3; // 1.04 ms per byte each way at 9600 baud, plus slack
         int settleMs = 10;        // after the timing byte
         int breakMs = 2;
