@@ -73,16 +73,63 @@ std::int16_t FacadeTmexDriver::TMNext(std::int32_t session, std::int32_t state) 
     return ::TMNext(session, state) == Status::Done ? 1 : 0;
 }
 
-bool FacadeTmexDriver::TMBlock(std::int32_t session, std::int32_t, Select select, std::vector<std::uint8_t>& bytes,
-                               bool strongPullupAfter) {
-    QByteArray send(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    const TMBlockResult r = ::TMBlock(session, select == Select::Match ? onewire::Select::Match : onewire::Select::Skip,
-                                      send, strongPullupAfter);
-    if (!r.ok() || r.received.size() != send.size())
+namespace {
+
+onewire::Select selectOf(TmexDriver::Select select) {
+    switch (select) {
+    case TmexDriver::Select::Match:
+        return onewire::Select::Match;
+    case TmexDriver::Select::Skip:
+        return onewire::Select::Skip;
+    case TmexDriver::Select::None:
+        break;
+    }
+    return onewire::Select::None;
+}
+
+QByteArray bytesOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// Puts the bytes read back in place; false unless the block was done and every byte came back.
+bool takeReceived(const TMBlockResult& r, std::vector<std::uint8_t>& bytes) {
+    if (!r.ok() || r.received.size() != static_cast<qsizetype>(bytes.size()))
         return false;
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(r.received[static_cast<qsizetype>(i)]);
     return true;
+}
+
+} // namespace
+
+bool FacadeTmexDriver::TMBlock(std::int32_t session, std::int32_t, Select select, std::vector<std::uint8_t>& bytes,
+                               bool strongPullupAfter) {
+    return takeReceived(::TMBlock(session, selectOf(select), bytesOf(bytes), strongPullupAfter), bytes);
+}
+
+void FacadeTmexDriver::TMBlocks(std::int32_t session, std::int32_t, std::vector<Block>& blocks) {
+    std::vector<TMBlockRequest> requests;
+    std::vector<std::size_t> sent; // the block of each request: a ROM the driver cannot take is not sent
+    requests.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Block& b = blocks[i];
+        b.done = false;
+        TMBlockRequest request;
+        request.select = selectOf(b.select);
+        if (b.select == Select::Match) {
+            const std::optional<onewire::RomCode> rom =
+                onewire::RomCode::fromInt16(std::span<const std::int16_t>(b.rom.data(), b.rom.size()));
+            if (!rom)
+                continue;
+            request.rom = *rom;
+        }
+        request.send = bytesOf(b.bytes);
+        requests.push_back(std::move(request));
+        sent.push_back(i);
+    }
+    const std::vector<TMBlockResult> results = ::TMBlocks(session, requests);
+    for (std::size_t r = 0; r < results.size() && r < sent.size(); ++r)
+        blocks[sent[r]].done = takeReceived(results[r], blocks[sent[r]].bytes);
 }
 
 std::vector<TmexDriver::AdapterEvent> FacadeTmexDriver::takeAdapterEvents(std::int32_t session) {

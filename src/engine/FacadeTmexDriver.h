@@ -24,6 +24,8 @@ public:
     // The facade's own block call: the adapter gets the whole transaction at once.
     bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
                  bool strongPullupAfter) override;
+    // All blocks in one call of the facade: the DS9097U gets them as one exchange.
+    void TMBlocks(std::int32_t session, std::int32_t state, std::vector<Block>& blocks) override;
     std::vector<AdapterEvent> takeAdapterEvents(std::int32_t session) override;
 
     // Installs the simulated line of a port from a configuration file (the default line when the name is empty).

@@ -271,10 +271,18 @@ void MeasurementCycle::onFastReadyTimer() {
     m_bus.run<std::vector<ConversionRead>>(
         this,
         [targets](BusAccess& bus) {
+            // A device the driver cannot select makes no traffic, so the others are read as if it were not there.
+            std::vector<TmexDriver::RomBuffer> roms;
+            for (const Target& t : targets) {
+                if (t.selectable)
+                    roms.push_back(t.rom);
+            }
+            std::vector<ConversionRead> selectable = readAllAfterCommonConversion(bus, roms);
             std::vector<ConversionRead> reads;
             reads.reserve(targets.size());
+            std::size_t next = 0;
             for (const Target& t : targets)
-                reads.push_back(t.selectable ? readAfterCommonConversion(bus, t.rom) : ConversionRead{});
+                reads.push_back(t.selectable ? selectable[next++] : ConversionRead{});
             endStrongPullup(bus);
             return reads;
         },

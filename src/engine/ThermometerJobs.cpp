@@ -3,6 +3,8 @@
 #include "BusThread.h"
 #include "RunningCrc.h"
 
+#include <algorithm>
+
 namespace ThermometerJobs {
 
 std::uint8_t ScratchpadRead::crc() const {
@@ -74,6 +76,48 @@ ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBu
         bus.driver.TMTouchReset(bus.session);
     }
     return r;
+}
+
+std::vector<ConversionRead> readAllAfterCommonConversion(BusAccess& bus,
+                                                         const std::vector<TmexDriver::RomBuffer>& roms) {
+    std::vector<ConversionRead> reads(roms.size());
+    std::vector<std::uint8_t> readCommand(10, Command::ReadByte);
+    readCommand[0] = Command::ReadScratchpad;
+    std::size_t next = 0;
+    while (next < roms.size()) {
+        const std::size_t count = std::min(FastReadBatch, roms.size() - next);
+        std::vector<TmexDriver::Block> blocks;
+        blocks.reserve(2 * count);
+        for (std::size_t k = 0; k < count; ++k) {
+            blocks.push_back({TmexDriver::Select::None, {}, {Command::ReadSlot}, false});
+            blocks.push_back({TmexDriver::Select::Match, roms[next + k], readCommand, false});
+        }
+        bus.driver.TMBlocks(bus.session, bus.state, blocks);
+        std::size_t k = 0;
+        for (; k < count; ++k) {
+            const TmexDriver::Block& test = blocks[2 * k];
+            const TmexDriver::Block& read = blocks[2 * k + 1];
+            ConversionRead& r = reads[next + k];
+            // A failed exchange reads as a line held low, as a single touched byte does.
+            r.released = test.done && test.bytes[0] == 1;
+            if (!r.released)
+                break;
+            r.selected = read.done;
+            if (r.selected) {
+                std::copy(read.bytes.begin() + 1, read.bytes.begin() + 9, r.scratchpad.bytes.begin());
+                r.scratchpad.crcByte = read.bytes[9];
+            }
+        }
+        if (k == count) {
+            next += count;
+            continue;
+        }
+        // As after a single failed test: a reset ends the status phase of a sensor still converting, and the next
+        // device's test comes after it.
+        bus.driver.TMTouchReset(bus.session);
+        next += k + 1;
+    }
+    return reads;
 }
 
 void endStrongPullup(BusAccess& bus) {

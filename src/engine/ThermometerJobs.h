@@ -52,6 +52,13 @@ ConversionRead readConversion(BusAccess& bus);
 // Fast mode, one device after the common conversion: ROM set, line test, selection, read. A failed line test
 // ends with a reset, so that the next device's test is not held by the same sensor.
 ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom);
+// Fast mode, every device after the common conversion: the same line traffic and results as
+// readAfterCommonConversion for each in turn, but the tests and reads of up to FastReadBatch devices go to the
+// driver as one call. A device whose test fails ends its call there (what the driver read for the devices after it
+// is dropped), the reset follows, and the next call starts with the next device.
+constexpr std::size_t FastReadBatch = 32;
+std::vector<ConversionRead> readAllAfterCommonConversion(BusAccess& bus,
+                                                         const std::vector<TmexDriver::RomBuffer>& roms);
 void endStrongPullup(BusAccess& bus);
 
 // Fast mode: reset, Skip ROM, strong pull-up after Convert T. False when the reset saw no presence.

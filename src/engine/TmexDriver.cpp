@@ -5,7 +5,7 @@ bool TmexDriver::TMBlock(std::int32_t session, std::int32_t state, Select select
     if (select == Select::Match) {
         if (TMAccess(session, state) != 1)
             return false;
-    } else {
+    } else if (select == Select::Skip) {
         if (TMTouchReset(session) != 1)
             return false;
         TMTouchByte(session, 0xCC);
@@ -16,6 +16,16 @@ bool TmexDriver::TMBlock(std::int32_t session, std::int32_t state, Select select
         bytes[i] = static_cast<std::uint8_t>(TMTouchByte(session, bytes[i]));
     }
     return true;
+}
+
+void TmexDriver::TMBlocks(std::int32_t session, std::int32_t state, std::vector<Block>& blocks) {
+    for (Block& b : blocks) {
+        if (b.select == Select::Match) {
+            RomBuffer rom = b.rom;
+            TMRom(session, state, rom);
+        }
+        b.done = TMBlock(session, state, b.select, b.bytes, false);
+    }
 }
 
 std::vector<TmexDriver::AdapterEvent> TmexDriver::takeAdapterEvents(std::int32_t) {

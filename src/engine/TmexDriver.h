@@ -43,9 +43,21 @@ public:
     // byte touched in place (0xFF reads); with strongPullupAfter the strong pull-up starts right after the last
     // byte. False, and nothing touched, when the selection found no presence. An adapter that can send it in one
     // go overrides this; the default is the same sequence of the calls above.
-    enum class Select { Match, Skip };
+    // Select::None: no reset and no selection, the bytes continue what is going on.
+    enum class Select { Match, Skip, None };
     virtual bool TMBlock(std::int32_t session, std::int32_t state, Select select, std::vector<std::uint8_t>& bytes,
                          bool strongPullupAfter);
+
+    // Several TMBlock calls in a row, each with its own ROM for Match (given to TMRom first, so TMRom's ROM is the
+    // last Match block's afterwards). done is TMBlock's result; a block that fails does not stop the next. An
+    // adapter that can send them all in one exchange overrides this; the default calls TMRom and TMBlock.
+    struct Block {
+        Select select = Select::Match;
+        RomBuffer rom{};
+        std::vector<std::uint8_t> bytes;
+        bool done = false;
+    };
+    virtual void TMBlocks(std::int32_t session, std::int32_t state, std::vector<Block>& blocks);
 
     // The adapter's device went away (Lost) or was opened again by the driver (Back): the changes since the last
     // call, oldest first. A driver that cannot tell has none.

@@ -108,6 +108,10 @@ private slots:
     void bytes();
     void blocks_data() { addAdapterColumn(); }
     void blocks();
+    void transactionLists_data() { addAdapterColumn(); }
+    void transactionLists();
+    void transactionListWithoutPresence_data() { addAdapterColumn(); }
+    void transactionListWithoutPresence();
     void search_data() { addAdapterColumn(); }
     void search();
     void familySearch_data() { addAdapterColumn(); }
@@ -222,6 +226,72 @@ void TestAdapterContract::blocks() {
     QCOMPARE(b.master->touchBlock(block), Status::Done);
     QCOMPARE(crcOf(block.mid(10)), 0);
     QCOMPARE(decodeDs18s20(block.mid(10)), 30.0);
+}
+
+// A pass of fast mode in one list: after the common conversion, for each thermometer the line test and its read.
+// Every adapter gives what the same transactions give one by one; the DS9097U sends the list in one exchange.
+void TestAdapterContract::transactionLists() {
+    const std::vector<Ds18x20::Settings> sensors = {thermometer(Family::DS18B20, 1, 21.5),
+                                                    thermometer(Family::DS18S20, 2, -3.5),
+                                                    thermometer(Family::DS18B20, 3, 0.0625)};
+    const RomCode missing = romFor(Family::DS18B20, 9);
+    Bench b(sensors);
+    QVERIFY(b.start());
+    std::vector<Transaction> list;
+    for (const RomCode& rom : {sensors[0].rom, missing, sensors[1].rom, sensors[2].rom}) {
+        list.push_back({Select::None, {}, QByteArray(1, '\x01'), false});
+        list.push_back({Select::Match, rom, ReadScratchpad, false});
+    }
+    const auto convert = [&b] {
+        QCOMPARE(b.master->transaction({Select::Skip, {}, QByteArray(1, '\x44'), true}).status, Status::Done);
+        b.t.clock->advanceMs(750);
+    };
+    convert();
+    auto* ds2480b = dynamic_cast<Ds2480bMaster*>(b.master.get());
+    auto* serial = ds2480b ? static_cast<MemorySerialPort*>(&ds2480b->port()) : nullptr;
+    if (serial)
+        serial->resetCounters();
+    const std::vector<TransactionResult> together = b.master->transactions(list);
+    if (serial)
+        QCOMPARE(serial->turnarounds(), 1);
+    QCOMPARE(together.size(), list.size());
+
+    convert();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TransactionResult alone = b.master->transaction(list[i]);
+        QCOMPARE(together[i].status, alone.status);
+        QCOMPARE(together[i].received.toHex(), alone.received.toHex());
+    }
+    for (std::size_t i = 0; i < list.size(); i += 2)
+        QCOMPARE(together[i].received.toHex(), "01"); // every line test finds the line released
+    QCOMPARE(decodeDs18b20(together[1].received.mid(1)), 21.5);
+    QCOMPARE(together[3].received.toHex(), "beffffffffffffffffff"); // nobody answers for the missing ROM
+    QCOMPARE(decodeDs18s20(together[5].received.mid(1)), -3.5);
+    QCOMPARE(decodeDs18b20(together[7].received.mid(1)), 0.0625);
+
+    // The strong pull-up is only for the last transaction: nothing may follow it in the same list.
+    list.front().strongPullupAfter = true;
+    for (const TransactionResult& r : b.master->transactions(list))
+        QCOMPARE(r.status, Status::InvalidArgument);
+}
+
+void TestAdapterContract::transactionListWithoutPresence() {
+    const Ds18x20::Settings s = thermometer(Family::DS18B20, 1, 20);
+    Bench b({s});
+    QVERIFY(b.start());
+    b.line().setLineFault(SimulatedLine::LineFault::NoPresence);
+    const std::vector<TransactionResult> r = b.master->transactions({{Select::Match, s.rom, ReadScratchpad, false},
+                                                                     {Select::None, {}, QByteArray(1, '\x01'), false},
+                                                                     {Select::Skip, {}, QByteArray(1, '\x44'), false}});
+    QCOMPARE(r.size(), std::size_t(3));
+    // The reset that found nobody fails its own transaction; the others still run.
+    QCOMPARE(r[0].status, Status::NoPresence);
+    QVERIFY(r[0].received.isEmpty());
+    QCOMPARE(r[1].status, Status::Done);
+    QCOMPARE(r[1].received.toHex(), "01");
+    QCOMPARE(r[2].status, Status::NoPresence);
+    b.line().setLineFault(SimulatedLine::LineFault::None);
+    QCOMPARE(b.master->reset(), Status::Done);
 }
 
 void TestAdapterContract::search() {

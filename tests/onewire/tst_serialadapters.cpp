@@ -227,14 +227,16 @@ void TestSerialAdapters::detectionSequence_data() {
     QTest::addColumn<bool>("canBreak");
     QTest::addColumn<QStringList>("expected");
     // The configuration: slew rate 1.37 V/us, write-1 low 10 us, sample offset 8 us, the baud-rate read-back, one
-    // bit at flexible speed, strong pull-up infinite; then TMSetup's reset at flexible speed.
-    const QString config = QStringLiteral("17455b0f953f@9600");
+    // bit at flexible speed, strong pull-up infinite; the change to 115200 baud and its read-back at that rate; then
+    // TMSetup's reset at flexible speed.
+    const QStringList config{QStringLiteral("17455b0f953f@9600"), QStringLiteral("77@9600"),
+                             QStringLiteral("0f@115200")};
     QTest::newRow("break") << true
-                           << QStringList{QStringLiteral("break"), QStringLiteral("c1@9600"), config,
-                                          QStringLiteral("c5@9600")};
+                           << QStringList{QStringLiteral("break"), QStringLiteral("c1@9600")} + config +
+                                  QStringList{QStringLiteral("c5@115200")};
     QTest::newRow("NUL at 4800 baud") << false
-                                      << QStringList{QStringLiteral("00@4800"), QStringLiteral("c1@9600"), config,
-                                                     QStringLiteral("c5@9600")};
+                                      << QStringList{QStringLiteral("00@4800"), QStringLiteral("c1@9600")} + config +
+                                             QStringList{QStringLiteral("c5@115200")};
 }
 
 void TestSerialAdapters::detectionSequence() {
@@ -376,7 +378,8 @@ void TestSerialAdapters::detectionLeavesKnownState() {
     AdapterRig rig(PortType::DS9097U, makeLine({thermometer(Family::DS18B20, 1, 20)}));
     QCOMPARE(rig.open(), TMSetupResult::Ready);
     QVERIFY(rig.serial());
-    QCOMPARE(rig.serial()->baudRate(), 9600);
+    QCOMPARE(rig.serial()->baudRate(), 115200);
+    QCOMPARE(rig.emulator()->baudRate(), 115200);
     QVERIFY(!rig.emulator()->awaitingTimingByte());
     QCOMPARE(rig.emulator()->parameter(ds2480b::StrongPullupDuration), ds2480b::SpudInfinite);
     QCOMPARE(rig.emulator()->parameter(ds2480b::Write1LowTime), 2);

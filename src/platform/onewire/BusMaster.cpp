@@ -123,6 +123,23 @@ TransactionResult BusMaster::transaction(const Transaction& transaction) {
     return {Status::Done, head};
 }
 
+std::vector<TransactionResult> BusMaster::transactions(const std::vector<Transaction>& list) {
+    std::vector<TransactionResult> results;
+    results.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].strongPullupAfter && i + 1 != list.size())
+            return std::vector<TransactionResult>(list.size(), TransactionResult{Status::InvalidArgument, {}});
+    }
+    for (const Transaction& t : list) {
+        if (!results.empty() && isAdapterFailure(results.back().status)) {
+            results.push_back({results.back().status, {}});
+            continue;
+        }
+        results.push_back(transaction(t));
+    }
+    return results;
+}
+
 bool BusMaster::hasStrongPullup() const {
     return false;
 }

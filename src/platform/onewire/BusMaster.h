@@ -8,6 +8,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 namespace onewire {
 
@@ -90,6 +91,10 @@ public:
     // Reset, the search command, then 64 triplets.
     virtual SearchPassResult searchPass(const std::bitset<64>& directions, std::uint8_t command);
     virtual TransactionResult transaction(const Transaction& transaction);
+    // Several transactions one after the other, one result each, in order. A transaction whose reset finds nobody
+    // does not stop the others. Only the last may ask for the strong pull-up. An adapter that can send them all in
+    // one exchange overrides this; here they go one by one, and an adapter failure ends the rest with its status.
+    virtual std::vector<TransactionResult> transactions(const std::vector<Transaction>& list);
 
     // Whether the adapter can drive a strong pull-up. Without it touchByteStrongPullup is a plain touchByte
     // and startStrongPullup answers NotSupported.

@@ -208,4 +208,32 @@ TransactionResult OneWireSession::block(Select select, const QByteArray& data, b
     return r;
 }
 
+std::vector<TransactionResult> OneWireSession::blocks(const std::vector<Transaction>& list) {
+    if (const Status st = usable(); st != Status::Done)
+        return std::vector<TransactionResult>(list.size(), TransactionResult{st, {}});
+    m_primed = false;
+    std::vector<TransactionResult> results = m_master->transactions(list);
+    // One failure of the adapter is one loss, however many transactions it ended.
+    for (TransactionResult& r : results) {
+        if (isAdapterFailure(r.status)) {
+            const Status st = watch(r.status);
+            for (TransactionResult& rest : results) {
+                if (isAdapterFailure(rest.status))
+                    rest.status = st;
+            }
+            break;
+        }
+    }
+    for (auto t = list.rbegin(); t != list.rend(); ++t) {
+        if (t->select == Select::Match) {
+            m_selected = t->rom;
+            break;
+        }
+    }
+    const bool powered = !list.empty() && list.back().strongPullupAfter && m_master->hasStrongPullup();
+    m_level =
+        !results.empty() && results.back().status == Status::Done && powered ? Level::StrongPullup : Level::Normal;
+    return results;
+}
+
 } // namespace onewire

@@ -55,6 +55,9 @@ public:
     Status familySearchSetup(std::uint8_t family);
     Status next();
     TransactionResult block(Select select, const QByteArray& data, bool strongPullupAfter);
+    // Several transactions, each with its own selection and ROM, sent as the adapter allows (on the DS9097U in
+    // one exchange). The last Match ROM stays the selected ROM.
+    std::vector<TransactionResult> blocks(const std::vector<Transaction>& list);
 
     bool adapterLost() const { return m_lost; }
     // The link events since the last call, oldest first.

@@ -269,6 +269,21 @@ TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray
     return {r.status, r.received};
 }
 
+std::vector<TMBlockResult> TMBlocks(TMHandle session, const std::vector<TMBlockRequest>& requests) {
+    SessionAccess s(session);
+    if (s.status() != Status::Done)
+        return std::vector<TMBlockResult>(requests.size(), TMBlockResult{s.status(), {}});
+    std::vector<onewire::Transaction> list;
+    list.reserve(requests.size());
+    for (const TMBlockRequest& r : requests)
+        list.push_back({r.select, r.rom, r.send, r.strongPullupAfter});
+    std::vector<TMBlockResult> results;
+    results.reserve(requests.size());
+    for (onewire::TransactionResult& r : s->blocks(list))
+        results.push_back({r.status, std::move(r.received)});
+    return results;
+}
+
 std::vector<TMAdapterEvent> TMTakeAdapterEvents(TMHandle session) {
     SessionAccess s(session);
     if (s.status() != Status::Done)

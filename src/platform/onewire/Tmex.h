@@ -107,6 +107,18 @@ onewire::Status TMNext(TMHandle session, std::int32_t state);
 // slots). A primed pull-up does not carry over into it.
 TMBlockResult TMBlock(TMHandle session, onewire::Select select, const QByteArray& send, bool strongPullupAfter = false);
 
+// Our block call for several devices: each request is a TMBlock with its own selection and ROM (the ROM of a
+// Match request; TMRom's ROM is not used and afterwards is the last Match request's). The adapter gets them all
+// as one exchange where it can (the DS9097U); a reset that finds nobody fails that request alone. One result per
+// request, in order. Only the last request may ask for the strong pull-up.
+struct TMBlockRequest {
+    onewire::Select select = onewire::Select::Match;
+    onewire::RomCode rom;
+    QByteArray send;
+    bool strongPullupAfter = false;
+};
+std::vector<TMBlockResult> TMBlocks(TMHandle session, const std::vector<TMBlockRequest>& requests);
+
 // Our addition: what happened to the session's adapter since the last call, oldest first. Lost: its device
 // went away (unplugged); calls then fail with IoError, and the first call a second or more after the last
 // attempt opens and sets up the adapter again by itself. Back: that worked. Empty for a bad handle.

@@ -87,8 +87,10 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
             QStringLiteral("%1 bytes at %2 baud while the chip expects %3").arg(bytes.size()).arg(rate).arg(expected));
         return out;
     }
-    for (char c : bytes) {
-        const auto b = static_cast<std::uint8_t>(c);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        const int rateBefore = m_mode == Mode::AwaitTiming ? 9600 : baudRate();
+        const qsizetype answered = out.size();
         m_wireUs = 0;
         switch (m_mode) {
         case Mode::AwaitTiming:
@@ -117,6 +119,19 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
             break;
         }
         m_lastCostUs += std::max(characterUs, m_wireUs);
+        if (m_mode != Mode::AwaitTiming && baudRate() != rateBefore && rate > 0) {
+            // The chip answers a change of its rate at the new rate. A port wired to it in memory delivers the answer
+            // while the host's port still runs at the old one, which cannot receive it. Whatever the host sent after
+            // the change in the same write went out at the old rate.
+            out.truncate(answered);
+            if (i + 1 < bytes.size()) {
+                fault(QStringLiteral("%1 bytes at %2 baud after the chip changed to %3")
+                          .arg(bytes.size() - i - 1)
+                          .arg(rate)
+                          .arg(baudRate()));
+                break;
+            }
+        }
     }
     if (!out.isEmpty())
         m_lastCostUs += characterUs;

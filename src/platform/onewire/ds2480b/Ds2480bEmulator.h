@@ -22,7 +22,9 @@ class SimulatedLine;
 // protocol fault, which it logs and records and then handles as the chip would. Faults are: a timing byte
 // other than 0xC1 at 9600 baud, 0xE3 in command mode (only data mode leaves by it), a byte with bit 0 clear
 // in command mode (no command has one), a configuration value the datasheet rules out (SPUD code 6, the
-// inverted RBR codes, a read of parameter 0), bytes at another baud rate than the chip's, and a reset, bit or
+// inverted RBR codes, a read of parameter 0), bytes at another baud rate than the chip's (the chip takes a new rate
+// right after the command that sets it, and answers that command at the new rate: through a port whose rate is
+// known the answer is lost, since the host cannot have switched yet), and a reset, bit or
 // search command at standard speed after the host set the flexible-speed timings (which then do not apply),
 // a flexible-speed command while write-1 low time and sample offset add up to more than 22 µs, and any byte
 // but the termination command while a pulse of infinite duration runs.

@@ -10,6 +10,8 @@ using namespace ds2480b;
 namespace {
 constexpr int BaudRate9600 = 9600;
 constexpr int BaudRate4800 = 4800;
+constexpr int BaudRate115200 = 115200;
+constexpr std::uint8_t Rbr115200 = 3; // the chip's value code for 115.2 kbps
 // Every reset, bit and search runs at flexible speed, so that the slew rate, write-1 low time and sample
 // offset set at detection apply.
 constexpr std::uint8_t Speed = SpeedFlexible;
@@ -91,6 +93,7 @@ Status Ds2480bMaster::open() {
     const Status st = m_port->open(BaudRate9600);
     m_open = st == Status::Done;
     m_ready = false;
+    m_stayAt9600 = false;
     return st;
 }
 
@@ -135,7 +138,46 @@ Status Ds2480bMaster::masterResetCycle() {
 }
 
 Status Ds2480bMaster::detect() {
+    const Status st = detectAt9600();
+    if (st != Status::Done || m_stayAt9600)
+        return st;
+    if (raiseBaudRate() == Status::Done)
+        return Status::Done;
+    // The port or the adapter did not follow: the adapter works at 9600 all the same, so nobody needs to hear of
+    // it. Until the port is opened again, detection does not try the faster rate again.
+    qCDebug(lcOneWireDs2480b) << "115200 baud refused on" << m_port->name() << ", staying at 9600";
+    m_stayAt9600 = true;
+    return detectAt9600();
+}
+
+Status Ds2480bMaster::raiseBaudRate() {
+    // The chip takes the new rate as soon as it has the command, and answers it at that rate: the host switches its
+    // port at once and does not rely on that answer. The read-back of the parameter at the new rate confirms.
+    if (m_port->write(QByteArray(1, static_cast<char>(configWrite(BaudRate, Rbr115200))), m_timing.baseTimeoutMs) !=
+        Status::Done)
+        return fail(Status::IoError);
+    if (m_port->setBaudRate(BaudRate115200) != Status::Done)
+        return fail(Status::NotSupported);
+    // Waiting for that answer (or its time) keeps a late one from being taken for the read-back's.
+    QByteArray answer;
+    m_port->read(1, m_timing.baseTimeoutMs, &answer);
+    m_port->discardInput();
+    Packet p(Mode::Command);
+    p.command(configRead(BaudRate));
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return st;
+    if (static_cast<std::uint8_t>(r[0]) != ((configRead(BaudRate) & 0xF0) | (Rbr115200 << 1))) {
+        qCDebug(lcOneWireDs2480b) << "baud-rate read-back" << r.toHex(' ');
+        return fail(Status::ProtocolError);
+    }
+    m_baudRate = BaudRate115200;
+    return Status::Done;
+}
+
+Status Ds2480bMaster::detectAt9600() {
     Status st = Status::Timeout;
+    m_baudRate = BaudRate9600;
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_ready = false;
         m_pulseActive = false;
@@ -308,66 +350,108 @@ SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, st
     return pass;
 }
 
-TransactionResult Ds2480bMaster::transaction(const Transaction& t) {
-    if (t.strongPullupAfter && t.data.isEmpty())
-        return {Status::InvalidArgument, {}};
-    if (const Status st = ensureReady(); st != Status::Done)
-        return {st, {}};
-    Packet p = beginPacket();
+namespace {
+QByteArray selectionOf(const Transaction& t) {
     QByteArray select;
+    if (t.select == Select::Match) {
+        select.append(static_cast<char>(MatchRom));
+        for (std::uint8_t b : t.rom.bytes())
+            select.append(static_cast<char>(b));
+    } else if (t.select == Select::Skip) {
+        select.append(static_cast<char>(SkipRom));
+    }
+    return select;
+}
+} // namespace
+
+void Ds2480bMaster::appendTransaction(Packet& p, const Transaction& t) {
     if (t.select != Select::None) {
         p.command(Reset);
-        if (t.select == Select::Match) {
-            select.append(static_cast<char>(MatchRom));
-            for (std::uint8_t b : t.rom.bytes())
-                select.append(static_cast<char>(b));
-        } else {
-            select.append(static_cast<char>(SkipRom));
-        }
-        p.data(select);
+        p.data(selectionOf(t));
     }
-    const QByteArray head = t.strongPullupAfter ? t.data.left(t.data.size() - 1) : t.data;
-    p.data(head);
+    p.data(t.strongPullupAfter ? t.data.left(t.data.size() - 1) : t.data);
     if (t.strongPullupAfter)
         p.poweredByte(static_cast<std::uint8_t>(t.data.back()));
-    if (p.tx.isEmpty())
-        return {Status::Done, {}};
+}
 
-    QByteArray r;
-    if (const Status st = exchange(p, &r); st != Status::Done)
-        return {st, {}};
-    // The chip runs the whole string whatever the reset found: the last bit's pull-up is on even when nobody
-    // answered, and only the termination command ends it.
-    if (t.strongPullupAfter)
-        m_pulseActive = true;
-    qsizetype at = p.pulsePrefix;
+// Reads one transaction's answer from r at *at and moves *at past it. A reset that found nobody is that
+// transaction's result alone: the chip runs the whole string whatever the reset found. ProtocolError means the
+// answer cannot be followed any further.
+TransactionResult Ds2480bMaster::parseTransaction(const QByteArray& r, qsizetype* at, const Transaction& t) {
+    TransactionResult result;
+    const QByteArray select = selectionOf(t);
+    const qsizetype head = t.strongPullupAfter ? t.data.size() - 1 : t.data.size();
+    const qsizetype length = (t.select != Select::None ? 1 + select.size() : 0) + head + (t.strongPullupAfter ? 8 : 0);
+    if (r.size() < *at + length)
+        return {Status::ProtocolError, {}};
+    qsizetype i = *at;
+    *at += length;
     if (t.select != Select::None) {
-        const Status presence = resetStatus(static_cast<std::uint8_t>(r[at]));
-        if (presence == Status::ProtocolError)
-            return {fail(presence), {}};
-        if (presence != Status::Done)
-            return {presence, {}};
-        ++at;
-        if (r.mid(at, select.size()) != select) {
-            qCDebug(lcOneWireDs2480b) << "selection echo differs:" << r.mid(at, select.size()).toHex(' ');
-            return {fail(Status::ProtocolError), {}};
+        result.status = resetStatus(static_cast<std::uint8_t>(r[i]));
+        ++i;
+        if (result.status == Status::ProtocolError)
+            return result;
+        if (result.status == Status::Done && r.mid(i, select.size()) != select) {
+            qCDebug(lcOneWireDs2480b) << "selection echo differs:" << r.mid(i, select.size()).toHex(' ');
+            return {Status::ProtocolError, {}};
         }
-        at += select.size();
+        i += select.size();
     }
-    TransactionResult result{Status::Done, r.mid(at, head.size())};
-    at += head.size();
+    result.received = r.mid(i, head);
+    i += head;
     if (t.strongPullupAfter) {
         std::uint8_t value = 0;
-        for (int i = 0; i < 8; ++i) {
-            const auto answer = static_cast<std::uint8_t>(r[at + i]);
+        for (int bit = 0; bit < 8; ++bit) {
+            const auto answer = static_cast<std::uint8_t>(r[i + bit]);
             if ((answer & 0xE0) != 0x80)
-                return {fail(Status::ProtocolError), {}};
+                return {Status::ProtocolError, {}};
             if ((answer & 0x03) == 0x03)
-                value |= static_cast<std::uint8_t>(1u << i);
+                value |= static_cast<std::uint8_t>(1u << bit);
         }
         result.received.append(static_cast<char>(value));
     }
+    if (result.status != Status::Done)
+        result.received.clear();
     return result;
+}
+
+TransactionResult Ds2480bMaster::transaction(const Transaction& t) {
+    return transactions({t}).front();
+}
+
+std::vector<TransactionResult> Ds2480bMaster::transactions(const std::vector<Transaction>& list) {
+    const auto all = [&list](Status st) { return std::vector<TransactionResult>(list.size(), {st, {}}); };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].strongPullupAfter && (list[i].data.isEmpty() || i + 1 != list.size()))
+            return all(Status::InvalidArgument);
+    }
+    if (list.empty())
+        return {};
+    if (const Status st = ensureReady(); st != Status::Done)
+        return all(st);
+    // Every transaction goes into one string of commands and data: one write, one read, one turnaround.
+    Packet p = beginPacket();
+    for (const Transaction& t : list)
+        appendTransaction(p, t);
+    if (p.tx.isEmpty())
+        return all(Status::Done);
+
+    QByteArray r;
+    if (const Status st = exchange(p, &r); st != Status::Done)
+        return all(st);
+    // The last bit's pull-up is on even when nobody answered, and only the termination command ends it.
+    if (list.back().strongPullupAfter)
+        m_pulseActive = true;
+    std::vector<TransactionResult> results;
+    results.reserve(list.size());
+    qsizetype at = p.pulsePrefix;
+    for (const Transaction& t : list) {
+        TransactionResult result = parseTransaction(r, &at, t);
+        if (result.status == Status::ProtocolError)
+            return all(fail(Status::ProtocolError));
+        results.push_back(std::move(result));
+    }
+    return results;
 }
 
 ByteResult Ds2480bMaster::touchByteStrongPullup(std::uint8_t byte) {

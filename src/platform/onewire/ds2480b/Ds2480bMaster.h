@@ -7,7 +7,8 @@
 
 namespace onewire {
 
-// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port at 9600 baud. It follows the
+// The DS9097U adapter: a DS2480B serial 1-Wire line driver behind a serial port. Detection runs at 9600 baud, then
+// raises the chip and the port to 115200 baud, and stays at 9600 when either does not follow. It follows the
 // chip's mode exactly (a mode switch only to leave the other mode) and runs every reset, bit and search at
 // flexible speed, with the slew rate, write-1 low time and sample offset it set at detection. Every operation
 // is packed into one write and one read: a reset, Match ROM and a block of bytes go out as one string of
@@ -21,7 +22,9 @@ namespace onewire {
 class Ds2480bMaster : public BusMaster {
 public:
     struct Timing {
-        int baseTimeoutMs = 100;  // allowance for USB-serial latency on each read
+        // Allowance for USB-serial latency on each read, and for a loaded machine that runs the far end late: 100 ms
+        // left too little headroom when the host is busy.
+        int baseTimeoutMs = 250;
         int perByteTimeoutMs = 3; // 1.04 ms per byte each way at 9600 baud, plus slack
         int settleMs = 10;        // after the timing byte
         int breakMs = 2;
@@ -41,12 +44,15 @@ public:
     Status touchBlock(QByteArray& bytes) override;
     SearchPassResult searchPass(const std::bitset<64>& directions, std::uint8_t command) override;
     TransactionResult transaction(const Transaction& transaction) override;
+    std::vector<TransactionResult> transactions(const std::vector<Transaction>& list) override;
     bool hasStrongPullup() const override { return true; }
     ByteResult touchByteStrongPullup(std::uint8_t byte) override;
     Status startStrongPullup() override;
     Status endStrongPullup() override;
 
     SerialPort& port() { return *m_port; }
+    // The rate the adapter and the port run at since the last detection.
+    int baudRate() const { return m_baudRate; }
 
 private:
     enum class Mode { Command, Data };
@@ -55,8 +61,13 @@ private:
     Status ensureReady();
     Status masterResetCycle();
     Status detect();
+    Status detectAt9600();
+    Status raiseBaudRate();
     Packet beginPacket() const;
     Status exchange(const Packet& packet, QByteArray* response);
+    static void appendTransaction(Packet& packet, const Transaction& transaction);
+    static TransactionResult parseTransaction(const QByteArray& response, qsizetype* at,
+                                              const Transaction& transaction);
     Status fail(Status status);
 
     std::unique_ptr<SerialPort> m_port;
@@ -65,6 +76,8 @@ private:
     bool m_ready = false;
     Mode m_mode = Mode::Command;
     bool m_pulseActive = false;
+    bool m_stayAt9600 = false; // the faster rate failed since the port was opened
+    int m_baudRate = 9600;
 };
 
 } // namespace onewire
