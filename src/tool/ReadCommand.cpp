@@ -86,15 +86,19 @@ bool waitForConversion(TMHandle h, bool parasite) {
         return true;
     }
     QDeadlineTimer deadline(BusyAfterMs);
-    while (!deadline.hasExpired()) {
+    // The slot is always looked at once more after the deadline: a tool held off the processor past it must not
+    // call a finished conversion busy.
+    for (;;) {
+        const bool last = deadline.hasExpired();
         const TMByteResult slot = TMTouchByte(h, 0x01);
         if (!slot.ok())
             return false;
         if (slot.value & 0x01)
             return true;
+        if (last)
+            return false;
         QThread::msleep(PollIntervalMs);
     }
-    return false;
 }
 
 bool isParasite(TMHandle h, const RomCode& rom) {
