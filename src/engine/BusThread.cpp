@@ -99,13 +99,19 @@ void BusThread::runAndWait(std::function<void(BusAccess&)> work) {
         work(*m_access);
         return;
     }
-    auto call = [this, &work] {
+    // Queued, and waited for here, rather than a blocking queued call: Qt's own wait hands the job the caller's
+    // stack through a lock ThreadSanitizer cannot see.
+    bool finished = false;
+    auto call = [this, &work, &finished] {
         work(*m_access);
-        handOver(&work);
+        // Set and notified under the lock, so the caller cannot return and drop the flag while it is notified.
+        const std::lock_guard lock(m_answerMutex);
+        finished = true;
+        m_answered.notify_all();
     };
-    QMetaObject::invokeMethod(m_worker, crossThread(std::move(call)), Qt::BlockingQueuedConnection);
-    // The blocking call returns once the job has run; Qt's wait for it is not visible to ThreadSanitizer.
-    takeOver(&work);
+    QMetaObject::invokeMethod(m_worker, crossThread(std::move(call)), Qt::QueuedConnection);
+    std::unique_lock lock(m_answerMutex);
+    m_answered.wait(lock, [&] { return finished; });
 }
 
 void BusThread::requestStop() {
