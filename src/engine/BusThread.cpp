@@ -1,5 +1,7 @@
 #include "BusThread.h"
 
+#include "CrossThreadCall.h"
+
 #include <QPointer>
 
 BusThread::BusThread(std::unique_ptr<TmexDriver> driver, EngineClock& clock, Mode mode, QObject* parent)
@@ -36,24 +38,20 @@ void BusThread::submit(std::function<void(BusAccess&)> work, QObject* context, s
         return;
     }
     QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, work = std::move(work), guard, done = std::move(done)] {
-            work(*m_access);
-            const std::vector<TmexDriver::AdapterEvent> events = m_driver->takeAdapterEvents(m_access->session);
-            // Back on the owner's thread; this object outlives the bus thread, which it joins when destroyed.
-            QMetaObject::invokeMethod(
-                this,
-                [this, guard, done, events] {
-                    --m_pending;
-                    for (const TmexDriver::AdapterEvent e : events)
-                        emit adapterEvent(e);
-                    if (guard)
-                        done();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    auto onBus = [this, work = std::move(work), guard, done = std::move(done)] {
+        work(*m_access);
+        const std::vector<TmexDriver::AdapterEvent> events = m_driver->takeAdapterEvents(m_access->session);
+        // Back on the owner's thread; this object outlives the bus thread, which it joins when destroyed.
+        auto onOwner = [this, guard, done, events] {
+            --m_pending;
+            for (const TmexDriver::AdapterEvent e : events)
+                emit adapterEvent(e);
+            if (guard)
+                done();
+        };
+        QMetaObject::invokeMethod(this, crossThread(std::move(onOwner)), Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(m_worker, crossThread(std::move(onBus)), Qt::QueuedConnection);
 }
 
 void BusThread::post(QObject* context, std::function<void()> fn) {
@@ -62,13 +60,11 @@ void BusThread::post(QObject* context, std::function<void()> fn) {
         return;
     }
     QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        this,
-        [guard, fn = std::move(fn)] {
-            if (guard)
-                fn();
-        },
-        Qt::QueuedConnection);
+    auto call = [guard, fn = std::move(fn)] {
+        if (guard)
+            fn();
+    };
+    QMetaObject::invokeMethod(this, crossThread(std::move(call)), Qt::QueuedConnection);
 }
 
 bool BusThread::ask(QObject* context, std::uint64_t stopsBefore, std::function<void()> fn) {
@@ -80,19 +76,17 @@ bool BusThread::ask(QObject* context, std::uint64_t stopsBefore, std::function<v
     }
     auto answered = std::make_shared<bool>(false);
     QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        this,
-        [this, guard, fn = std::move(fn), answered, stopsBefore] {
-            // A stop asked meanwhile means the program ends: no box any more.
-            if (guard && m_access->stops == stopsBefore)
-                fn();
-            {
-                const std::lock_guard lock(m_answerMutex);
-                *answered = true;
-            }
-            m_answered.notify_all();
-        },
-        Qt::QueuedConnection);
+    auto call = [this, guard, fn = std::move(fn), answered, stopsBefore] {
+        // A stop asked meanwhile means the program ends: no box any more.
+        if (guard && m_access->stops == stopsBefore)
+            fn();
+        {
+            const std::lock_guard lock(m_answerMutex);
+            *answered = true;
+        }
+        m_answered.notify_all();
+    };
+    QMetaObject::invokeMethod(this, crossThread(std::move(call)), Qt::QueuedConnection);
     std::unique_lock lock(m_answerMutex);
     m_waitingForAnswer = true;
     m_answered.wait(lock, [&] { return *answered || m_access->stops != stopsBefore; });
@@ -105,8 +99,19 @@ void BusThread::runAndWait(std::function<void(BusAccess&)> work) {
         work(*m_access);
         return;
     }
-    QMetaObject::invokeMethod(
-        m_worker, [this, &work] { work(*m_access); }, Qt::BlockingQueuedConnection);
+    // Queued, and waited for here, rather than a blocking queued call: Qt's own wait hands the job the caller's
+    // stack through a lock ThreadSanitizer cannot see.
+    bool finished = false;
+    auto call = [this, &work, &finished] {
+        work(*m_access);
+        // Set and notified under the lock, so the caller cannot return and drop the flag while it is notified.
+        const std::lock_guard lock(m_answerMutex);
+        finished = true;
+        m_answered.notify_all();
+    };
+    QMetaObject::invokeMethod(m_worker, crossThread(std::move(call)), Qt::QueuedConnection);
+    std::unique_lock lock(m_answerMutex);
+    m_answered.wait(lock, [&] { return finished; });
 }
 
 void BusThread::requestStop() {

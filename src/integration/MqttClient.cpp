@@ -1,5 +1,6 @@
 #include "MqttClient.h"
 
+#include "CrossThreadCall.h"
 #include "IntegrationLog.h"
 
 #include <QDeadlineTimer>
@@ -143,14 +144,12 @@ void MqttClient::flushQueue() {
 
 void MqttClient::onConnect(mosquitto*, void* self, int rc) {
     auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(
-        client, [client, rc] { client->handleConnect(rc); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(client, crossThread([client, rc] { client->handleConnect(rc); }), Qt::QueuedConnection);
 }
 
 void MqttClient::onDisconnect(mosquitto*, void* self, int) {
     auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(
-        client, [client] { client->handleDisconnect(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(client, crossThread([client] { client->handleDisconnect(); }), Qt::QueuedConnection);
 }
 
 void MqttClient::handleConnect(int rc) {

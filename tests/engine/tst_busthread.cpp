@@ -10,6 +10,7 @@ class TestBusThread : public QObject {
 private slots:
     void jobsRunInOrderOffTheUiThread();
     void completionDroppedWhenItsOwnerIsGone();
+    void runAndWaitRunsAfterQueuedJobsAndReturnsTheirEffects();
 };
 
 void TestBusThread::jobsRunInOrderOffTheUiThread() {
@@ -56,6 +57,24 @@ void TestBusThread::completionDroppedWhenItsOwnerIsGone() {
     QTRY_COMPARE(bus.pendingJobs(), 0);
     QVERIFY(ran);
     QVERIFY(!applied);
+}
+
+void TestBusThread::runAndWaitRunsAfterQueuedJobsAndReturnsTheirEffects() {
+    // The end of the program waits for its job on the bus thread; what the jobs wrote there is the caller's to read
+    // at once (under ThreadSanitizer a hand-over it cannot see is reported here).
+    ManualClock clock;
+    BusThread bus(std::make_unique<FakeDriver>(clock), clock, BusThread::Mode::Threaded);
+    QObject owner;
+    QList<int> order;
+    bool onBusThread = false;
+    for (int i = 0; i < 5; ++i)
+        bus.submit([i, &order](BusAccess&) { order.append(i); }, &owner, [] {});
+    bus.runAndWait([&order, &onBusThread](BusAccess&) {
+        onBusThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+        order.append(-1);
+    });
+    QCOMPARE(order, (QList<int>{0, 1, 2, 3, 4, -1}));
+    QVERIFY(onBusThread);
 }
 
 static TestRegistry::Register<TestBusThread> registration;

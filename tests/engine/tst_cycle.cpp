@@ -1,8 +1,10 @@
 #include "CycleFixture.h"
 #include "TestRegistry.h"
 
-#include <QSemaphore>
 #include <QtTest>
+
+#include <chrono>
+#include <semaphore>
 
 Q_DECLARE_METATYPE(FakeDriver::Fault)
 
@@ -414,8 +416,9 @@ public:
         go.acquire();
         return FakeDriver::TMBlock(session, state, select, bytes, strongPullupAfter);
     }
-    QSemaphore reached;
-    QSemaphore go;
+    // Standard semaphores rather than QSemaphore: their ordering is visible to ThreadSanitizer.
+    std::counting_semaphore<> reached{0};
+    std::counting_semaphore<> go{0};
 };
 
 } // namespace
@@ -451,7 +454,7 @@ void TestCycle::stopWhileBusJobRuns() {
     QObject::connect(&cycle, &MeasurementCycle::passFinished, [&passes] { ++passes; });
 
     cycle.startMonitoring();
-    QVERIFY(driver.reached.tryAcquire(1, 10000));
+    QVERIFY(driver.reached.try_acquire_for(std::chrono::seconds(10)));
     cycle.stopMonitoring();
     const QList<LampColour> lampsAtStop = f.view.lamps;
     driver.go.release(100);

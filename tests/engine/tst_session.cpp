@@ -2,11 +2,12 @@
 #include "ModalMessages.h"
 #include "TestRegistry.h"
 
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <semaphore>
 
 namespace {
 const QString Retrying = QStringLiteral("Ошибка инициализации сети MicroLan! Пробуем снова.");
@@ -182,8 +183,9 @@ public:
     int gateAt = 3;
     // The bus owns the driver and destroys it; the count must outlive both for the test to read it.
     std::atomic<int>* startsSeen = nullptr;
-    QSemaphore reached;
-    QSemaphore go;
+    // Standard semaphores rather than QSemaphore: their ordering is visible to ThreadSanitizer.
+    std::counting_semaphore<> reached{0};
+    std::counting_semaphore<> go{0};
 };
 
 } // namespace
@@ -200,7 +202,7 @@ void TestSession::endOfProgramStopsTheRetries() {
     auto bus = std::make_unique<BusThread>(std::move(owner), f.clock, BusThread::Mode::Threaded);
     auto session = std::make_unique<AdapterSession>(f.context, *bus);
     session->Initializing();
-    QVERIFY(driver.reached.tryAcquire(1, 10000));
+    QVERIFY(driver.reached.try_acquire_for(std::chrono::seconds(10)));
     session.reset();
     bus->requestStop();
     driver.go.release();
