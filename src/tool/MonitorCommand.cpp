@@ -11,6 +11,7 @@
 #include "Integration.h"
 #include "LineOptions.h"
 #include "MonitorFaultSchedule.h"
+#include "OneWireSession.h"
 #include "Options.h"
 #include "PortType.h"
 #include "ProgramEngineServices.h"
@@ -172,6 +173,8 @@ int run(const QStringList& arguments) {
                                                          [&bus] { return !bus || bus->pendingJobs() == 0; });
         virtualClock = fast.get();
         clockOwner = std::move(fast);
+        // The session tries a lost adapter again after a while: that while is on this clock too.
+        onewire::setSessionClock(std::make_shared<EngineTimeSimClock>(*virtualClock));
     } else {
         clockOwner = std::make_unique<SystemEngineClock>();
     }
@@ -346,6 +349,7 @@ int run(const QStringList& arguments) {
     std::signal(SIGTERM, SIG_DFL);
     if (faultPipe >= 0)
         ::close(faultPipe);
+    onewire::setSessionClock(nullptr);
     return loopStatus;
 }
 
