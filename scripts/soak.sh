@@ -12,13 +12,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tool=${TOOL:-$here/../build/src/tool/orvalis-tool}
-mode=${1:?usage: soak.sh sim|pty|realtime [PASSES|SECONDS] [OUT]}
-count=${2:-}
-out=${3:-$(mktemp -d /tmp/orvalis-soak.XXXXXX)}
+mode=${1:?usage: soak.sh sim|pty|realtime [PASSES|SECONDS] [OUT], or soak.sh check MODE OUT}
+checkOnly=""
+if [[ $mode == check ]]; then # checks a finished run again
+    checkOnly=1
+    mode=${2:?soak.sh check MODE OUT}
+    out=${3:?soak.sh check MODE OUT}
+else
+    count=${2:-}
+    out=${3:-$(mktemp -d /tmp/orvalis-soak.XXXXXX)}
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -rf "$out/home" "$out/config"
-mkdir -p "$out/home" "$out/config/Orvalis"
 
 # The line: two DS18S20 and three DS18B20 (one parasite-powered); every scratchpad read is corrupted at 10 %.
 sensors() { # $1: ROM left out (a vanished device), or empty
@@ -379,6 +384,12 @@ sys.exit(1 if problems else 0)
 PYTHON
 }
 
+if [[ -n $checkOnly ]]; then
+    check
+    exit
+fi
+rm -rf "$out/home" "$out/config"
+mkdir -p "$out/home" "$out/config/Orvalis"
 case $mode in
 realtime) run_realtime ;;
 sim | pty)
