@@ -209,11 +209,10 @@ int run(const QStringList& arguments) {
             return 2;
         }
         std::signal(SIGPIPE, SIG_IGN);
-    } else if (schedule) {
-        if (options.PortType != onewire::PortType::Simulated) {
-            err << "--faults needs the simulated line (port type 100) or --fault-pipe\n";
-            return 2;
-        }
+    } else if (schedule && options.PortType != onewire::PortType::Simulated) {
+        err << "--faults needs the simulated line (port type 100) or --fault-pipe\n";
+        return 2;
+    } else if (options.PortType == onewire::PortType::Simulated && (schedule || virtualClock)) {
         QString error;
         const std::optional<onewire::LineConfig> config = options.PortDevice.isEmpty()
                                                               ? onewire::LineConfig::defaultLine()
@@ -230,7 +229,8 @@ int run(const QStringList& arguments) {
         const std::shared_ptr<onewire::SimulatedLine> line = config->build(lineClock);
         onewire::SimulatedLineRegistry::install(options.Port, line);
         options.PortDevice.clear(); // the session takes the line installed here
-        injector = std::make_unique<onewire::LineFaultInjector>(line);
+        if (schedule)
+            injector = std::make_unique<onewire::LineFaultInjector>(line);
     }
     const auto injectFaults = [&](int afterPass) {
         if (!schedule)
