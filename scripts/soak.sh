@@ -235,16 +235,21 @@ for line in lines:
     current["readings"][rom] = value
     current.setdefault("time", t)
     # The read-error alarm: a new code raises it, with a balloon naming the device, unless it is raised already;
-    # a changed measurement clears it.
-    if prev.get(rom) != value:
-        if value <= -400 and not raised:
-            balloons_checked += 1
-            if name not in balloon_names:
-                problem(f"pass {len(passes) + 1}: code {value:.0f} of {name} without its balloon")
+    # a changed measurement clears it. In fast mode an 85.0 far from the stored value (a thermometer just powered
+    # up) clears it too but is not stored.
+    stored = prev.get(rom)
+    if stored != value:
+        if value <= -400:
+            if not raised:
+                balloons_checked += 1
+                if name not in balloon_names:
+                    problem(f"pass {len(passes) + 1}: code {value:.0f} of {name} without its balloon")
             raised = True
-        elif value > -400:
+            prev[rom] = value
+        else:
             raised = False
-    prev[rom] = value
+            if value != 85.0 or (stored is not None and 65 < stored < 105):
+                prev[rom] = value
     balloon_names = []
 if current["readings"]:
     problem("readings after the last finished pass")
