@@ -74,7 +74,9 @@ void TestLogging::failingDataLogKeepsWhatWasWritten() {
     const QStringList events = f.events();
     const QString expected = QStringLiteral("%1 - %2 (%3) ").arg(f.eventPrefix(), report).arg(code);
     QCOMPARE(events.filter(expected).size(), 2);
-    // The write-error log has the report too, unless it is on the full disk itself.
+    // The write-error log holds whole lines only, also when it shares the full disk; there the reports may not fit.
+    const QByteArray errorLog = f.errorLogBytes();
+    QVERIFY2(errorLog.isEmpty() || errorLog.endsWith("\r\n"), errorLog.constData());
     if (fault != QLatin1String("full"))
         QVERIFY2(f.errorLogBytes().contains(QStringLiteral("(%1)").arg(code).toLatin1()),
                  f.errorLogBytes().constData());
