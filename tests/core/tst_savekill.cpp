@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,43 @@ class TestSaveKill : public QObject {
     Q_OBJECT
 private slots:
     void killedSavesLeaveOldOrNewFile();
+    void saveOntoFullDiskKeepsOldFile();
 };
+
+namespace {
+
+// A small tmpfs of its own, when this process may mount one (root); unmounted again when it goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& path)
+        : m_path(QFile::encodeName(path)) {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// Fills the disk of folder to the last byte; false when it never reported being full.
+bool fillDisk(const QString& folder) {
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(512, 'f');
+    for (int i = 0; i < 100000; ++i) {
+        if (filler.write(block) < block.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void TestSaveKill::killedSavesLeaveOldOrNewFile() {
     TempHome home;
@@ -84,6 +121,40 @@ void TestSaveKill::killedSavesLeaveOldOrNewFile() {
     }
     // The kills caught the file at both contents, so they did fall at varied points.
     QVERIFY(smallSeen > 0 && largeSeen > 0);
+}
+
+// A real disk that is full, not a limit of this process: the save fails and the file it would replace stays.
+void TestSaveKill::saveOntoFullDiskKeepsOldFile() {
+    TempHome home;
+    const QString folder = home.file(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    SmallDisk disk(folder);
+    if (!disk.mounted())
+        QSKIP("cannot mount a small tmpfs here (needs root)");
+    const ObjectTable objects = Tables::defaultObjects(folder);
+    DeviceTable devices = Tables::defaultDevices(folder);
+    QVERIFY(SaveDeviceSettings(folder, devices, objects));
+    QFile saved(folder + QStringLiteral("/devices.dat"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(fillDisk(folder));
+
+    for (int i = 0; i < 4; ++i)
+        devices.push_back(devices[0]);
+    QVERIFY(!SaveDeviceSettings(folder, devices, objects));
+    QFile file(folder + QStringLiteral("/devices.dat"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    // No half-written temporary file is left to take the room.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("devices.dat"), QStringLiteral("filler")}));
+
+    // With room again the same save goes through.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    QVERIFY(SaveDeviceSettings(folder, devices, objects));
 }
 
 QTEST_GUILESS_MAIN(TestSaveKill)
