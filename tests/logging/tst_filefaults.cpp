@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <sys/mount.h>
 
 namespace {
 
@@ -18,6 +19,39 @@ namespace {
 void runRetries(LogFixture& f) {
     while (!f.scheduler->due.isEmpty())
         f.scheduler->runDue();
+}
+
+// A small tmpfs of its own, when this process may mount one (root); unmounted again when it goes.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& path)
+        : m_path(QFile::encodeName(path)) {
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+// Fills the disk under file to the last byte; false when it never reported being full.
+bool fill(const QString& file) {
+    QFile filler(file);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(64, 'f');
+    for (int i = 0; i < 100000; ++i) {
+        if (filler.write(block) < block.size())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -28,6 +62,8 @@ void TestLogging::failingDataLogKeepsWhatWasWritten_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("disk fills up in the middle of a line")
         << QStringLiteral("full") << QStringLiteral("Incomplete LOG write") << int(EFBIG);
+    QTest::newRow("small disk that fills up")
+        << QStringLiteral("tmpfs") << QStringLiteral("Incomplete LOG write") << int(ENOSPC);
     QTest::newRow("file held by another program")
         << QStringLiteral("held") << QStringLiteral("Ошибка записи лог-файла") << int(EWOULDBLOCK);
     QTest::newRow("log on a device that is always full")
@@ -41,10 +77,26 @@ void TestLogging::failingDataLogKeepsWhatWasWritten() {
     QFETCH(QString, report);
     QFETCH(int, code);
     LogFixture f;
+    std::unique_ptr<SmallDisk> disk;
+    if (fault == QLatin1String("tmpfs")) {
+        const QString logs = QFileInfo(f.dataLogPath()).absolutePath();
+        QVERIFY(QDir().mkpath(logs));
+        disk = std::make_unique<SmallDisk>(logs);
+        if (!disk->mounted())
+            QSKIP("cannot mount a small tmpfs here (needs root)");
+    }
     f.addDevice(DeviceRecord::FamilyDS18B20, 21.5f);
     f.log->WriteDataLog(QStringLiteral("Load"));
     f.log->WriteDataLog(QStringLiteral("Start"));
     f.log->WriteDataLog(QString());
+    if (fault == QLatin1String("tmpfs")) {
+        // The disk is full only for what needs a new page: bring the log's end to a few bytes short of one.
+        QFile log(f.dataLogPath());
+        QVERIFY(log.open(QIODevice::Append));
+        const qint64 pad = 4096 - 5 - log.size();
+        QVERIFY(pad > 2);
+        log.write(QByteArray(pad - 2, '#') + "\r\n");
+    }
     const QByteArray before = f.dataLogBytes();
     QVERIFY(before.endsWith("\r\n"));
     const QString path = f.dataLogPath();
@@ -56,6 +108,8 @@ void TestLogging::failingDataLogKeepsWhatWasWritten() {
             // Room for a few bytes more: the line is cut off in its middle.
             limit = std::make_unique<FileSizeLimit>(before.size() + 7);
             QVERIFY(limit->active());
+        } else if (fault == QLatin1String("tmpfs")) {
+            QVERIFY(fill(path + QStringLiteral(".filler")));
         } else if (fault == QLatin1String("held")) {
             holder = std::make_unique<NativeLogFile>();
             QCOMPARE(holder->open(path), 0u);
@@ -81,6 +135,8 @@ void TestLogging::failingDataLogKeepsWhatWasWritten() {
         QVERIFY2(f.errorLogBytes().contains(QStringLiteral("(%1)").arg(code).toLatin1()),
                  f.errorLogBytes().constData());
 
+    if (fault == QLatin1String("tmpfs"))
+        QVERIFY(QFile::remove(path + QStringLiteral(".filler")));
     if (fault == QLatin1String("devfull")) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QFile::rename(path + QStringLiteral(".kept"), path));
