@@ -7,9 +7,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/mount.h>
 
 namespace {
 
@@ -36,8 +38,9 @@ struct MonitorRun {
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false"));
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ORVALIS_TOOL),
-                      QStringList{QStringLiteral("monitor"), QStringLiteral("--home"), home.path()} + arguments);
+        process.start(QStringLiteral(ORVALIS_TOOL), QStringList{QStringLiteral("monitor"), QStringLiteral("--home"),
+                                                                folder.isEmpty() ? home.path() : folder} +
+                                                        arguments);
     }
     QString output() {
         stdoutText += QString::fromUtf8(process.readAllStandardOutput());
@@ -45,6 +48,7 @@ struct MonitorRun {
     }
 
     TempHome home;
+    QString folder; // the program folder, when not home
     QTemporaryDir configHome;
     QProcess process;
     QString stdoutText;
@@ -125,6 +129,9 @@ void TestMonitorTool::goesOnWhenTheDataLogFails_data() {
     QTest::newRow("data log on a full device")
         << QStringLiteral("full") << QStringLiteral(" - Incomplete LOG write (%1) ").arg(ENOSPC) << 6;
     // Lines that wait for their retries join the one already waiting; it gives up once, at the end.
+    // Nothing can be written at all, the write-error log included.
+    QTest::newRow("read-only program folder")
+        << QStringLiteral("readonly") << QStringLiteral(" - Создание директории лог-файла (%1) ").arg(EROFS) << 6;
     QTest::newRow("log folder cannot be made")
         << QStringLiteral("folder") << QStringLiteral(" - Ошибка записи лог-файла (%1) ").arg(ENOTDIR) << 1;
 }
@@ -140,9 +147,18 @@ void TestMonitorTool::goesOnWhenTheDataLogFails() {
             QSKIP("no /dev/full here");
         QVERIFY(QDir(run.home.path()).mkpath(QStringLiteral("Logs")));
         QVERIFY(QFile::link(QStringLiteral("/dev/full"), run.home.file(QStringLiteral("Logs/orvalis.log"))));
+    } else if (fault == QLatin1String("readonly")) {
+        run.folder = run.home.file(QStringLiteral("readonly"));
+        QVERIFY(QDir().mkpath(run.folder));
+        if (::mount("tmpfs", QFile::encodeName(run.folder).constData(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            QSKIP("cannot mount a read-only tmpfs here (needs root)");
     } else {
         QVERIFY(run.home.write(QStringLiteral("Logs"), "not a folder"));
     }
+    const auto unmount = qScopeGuard([&] {
+        if (!run.folder.isEmpty())
+            ::umount2(QFile::encodeName(run.folder).constData(), MNT_DETACH);
+    });
     run.start({QStringLiteral("--passes"), QStringLiteral("3"), QStringLiteral("--fast-clock")});
     QVERIFY(run.process.waitForFinished(60000));
     QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
@@ -151,6 +167,8 @@ void TestMonitorTool::goesOnWhenTheDataLogFails() {
     QVERIFY2(out.contains(QStringLiteral("-- pass 3 done")), qPrintable(out));
     QVERIFY2(out.count(report) >= reports, qPrintable(out));
     // The write-error log beside the program has them too.
+    if (fault == QLatin1String("readonly"))
+        return;
     const QByteArray errorLog = run.home.read(QStringLiteral("Orvalis.log"));
     QVERIFY(errorLog.count(fault == QLatin1String("full") ? "Incomplete LOG write" : "TryCounter=20") >= reports);
     if (fault == QLatin1String("folder"))
