@@ -313,6 +313,8 @@ if mode != "realtime":
                 back_within(i, 5, "the line fault cleared")
             elif verb == "vanish":
                 vanished.add(arg)
+                if not count("vanish", p["readings"].get(arg) == -502):
+                    problem(f"pass {i + 1}: vanished {arg} not shown as -502")
             elif verb == "return":
                 vanished.discard(arg)
                 back_within(i, 5, f"{arg} returned")
