@@ -31,6 +31,16 @@ void FileErrorLog::ReportFileError(const QString& what, std::uint32_t code, std:
     const QString line = DateTimePattern::format(now, QStringLiteral("dd.mm.yy")) + QStringLiteral(", ") +
                          DateTimePattern::format(now, QStringLiteral("hh:mm:ss")) + report + QStringLiteral("\r\n");
     QFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(Cp1251::encode(line)) < 0)
+    // Unbuffered: a failed write must not be tried again from a buffer when the file closes.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         qCWarning(lcLogging) << "write-error log not written:" << file.fileName() << file.errorString();
+        return;
+    }
+    const qint64 before = file.size();
+    const QByteArray bytes = Cp1251::encode(line);
+    if (file.write(bytes) != bytes.size()) {
+        qCWarning(lcLogging) << "write-error log not written:" << file.fileName() << file.errorString();
+        // On a full disk part of the line may have gone in: take it out, so the log holds whole lines only.
+        file.resize(before);
+    }
 }

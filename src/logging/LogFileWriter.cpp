@@ -126,8 +126,12 @@ void LogFileWriter::writeOpened(NativeLogFile& file, const LogWrite& request) {
         trimAndWrite(file, size, request);
         return;
     }
-    if (file.writeAt(size, request.bytes) < request.bytes.size())
-        qCWarning(lcLogging) << "log text written only in part:" << request.path;
+    if (file.writeAt(size, request.bytes) < request.bytes.size()) {
+        // A full disk took part of the text. Cut that part off again: the next line must not continue a broken
+        // one, and the lines before stay as they were.
+        report(request, kShortWrite, file.lastError(), 0);
+        file.truncate(size);
+    }
 }
 
 void LogFileWriter::trimAndWrite(NativeLogFile& file, qint64 size, const LogWrite& request) {

@@ -5,12 +5,17 @@
 #include "ds2480b/Ds2480bEmulator.h"
 #include "serial/PseudoTerminal.h"
 #include "sim/LineConfig.h"
+#include "sim/LineFaultInjector.h"
+#include "sim/ScaledClock.h"
+
+#include <QFile>
 
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,6 +47,59 @@ void waitUntil(std::chrono::steady_clock::time_point due) {
     std::this_thread::sleep_until(due);
 }
 
+// Points link at the pseudo-terminal's device in one step, so a client opening link never finds it missing.
+bool updateLink(const QString& link, const QString& device) {
+    const QByteArray target = QFile::encodeName(device);
+    const QByteArray name = QFile::encodeName(link);
+    const QByteArray temporary = name + ".new";
+    ::unlink(temporary.constData());
+    return ::symlink(target.constData(), temporary.constData()) == 0 &&
+           ::rename(temporary.constData(), name.constData()) == 0;
+}
+
+// Commands that change the line while it is served, one a line, from a named pipe (see LineFaultInjector), and
+// "reopen": the pseudo-terminal closed and a new one opened, as when the adapter is unplugged and plugged again.
+class ControlPipe {
+public:
+    bool open(const QString& path, QTextStream& err) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0 && ::mkfifo(name.constData(), 0600) != 0) {
+            err << "cannot create the control pipe " << path << '\n';
+            return false;
+        }
+        // Read and write: the pipe stays open when a writer closes its end, so reads never see an end of file.
+        m_fd = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        if (m_fd < 0)
+            err << "cannot open the control pipe " << path << '\n';
+        return m_fd >= 0;
+    }
+    ~ControlPipe() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // The complete command lines that have arrived.
+    QStringList take() {
+        QStringList lines;
+        if (m_fd < 0)
+            return lines;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0)
+            m_pending.append(buffer, n);
+        qsizetype end = 0;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            lines.append(QString::fromUtf8(m_pending.left(end)).trimmed());
+            m_pending.remove(0, end + 1);
+        }
+        return lines;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_pending;
+};
+
 int runLinesim(const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -62,6 +120,18 @@ int runLinesim(const QStringList& arguments) {
     parser.addOption({QStringLiteral("turnaround"),
                       QStringLiteral("With --real-time, the latency a USB-serial converter adds to each exchange."),
                       QStringLiteral("MS"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("control"),
+                      QStringLiteral("Named pipe (created when missing) of commands that change the line's faults: "
+                                     "\"crc RATE\", \"vanish ROM\", \"return ROM\", \"line none|no_presence|"
+                                     "short_circuit\", and \"reopen\" (close the pseudo-terminal, open a new one)."),
+                      QStringLiteral("FIFO")});
+    parser.addOption({QStringLiteral("link"),
+                      QStringLiteral("Keep this symbolic link pointing at the pseudo-terminal, also after a reopen."),
+                      QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("time-scale"),
+                      QStringLiteral("Run the line's time this many times faster than real time (conversions end "
+                                     "sooner), for a client on an injected clock."),
+                      QStringLiteral("FACTOR"), QStringLiteral("1")});
     if (const std::optional<int> exit = parseCommandLine(parser, QStringLiteral("linesim"), arguments, out, err))
         return *exit;
     bool ok = false;
@@ -76,6 +146,11 @@ int runLinesim(const QStringList& arguments) {
         err << "--turnaround must be a number of milliseconds\n";
         return 2;
     }
+    const double timeScale = parser.value(QStringLiteral("time-scale")).toDouble(&ok);
+    if (!ok || timeScale < 1) {
+        err << "--time-scale must be a factor of at least 1\n";
+        return 2;
+    }
     const auto turnaround = std::chrono::microseconds(std::llround(turnaroundMs * 1000));
 
     LineConfig config = LineConfig::defaultLine();
@@ -88,16 +163,27 @@ int runLinesim(const QStringList& arguments) {
         }
         config = *loaded;
     }
-    const std::shared_ptr<SimulatedLine> line = config.build(std::make_shared<SteadyClock>());
+    const std::shared_ptr<SimulatedLine> line =
+        config.build(timeScale > 1 ? std::shared_ptr<SimClock>(std::make_shared<ScaledClock>(timeScale))
+                                   : std::make_shared<SteadyClock>());
+    LineFaultInjector injector(line);
     Ds2480bEmulator emulator(line);
     emulator.setModelBaudRate(modelBaud);
 
-    PseudoTerminal pty;
+    const QString link = parser.value(QStringLiteral("link"));
+    auto pty = std::make_unique<PseudoTerminal>();
     QString error;
-    if (!pty.open(&error)) {
+    if (!pty->open(&error)) {
         err << error << '\n';
         return 2;
     }
+    if (!link.isEmpty() && !updateLink(link, pty->devicePath())) {
+        err << "cannot point " << link << " at " << pty->devicePath() << '\n';
+        return 2;
+    }
+    ControlPipe control;
+    if (parser.isSet(QStringLiteral("control")) && !control.open(parser.value(QStringLiteral("control")), err))
+        return 2;
     if (::pipe(g_signalPipe) != 0) {
         err << "cannot create the signal pipe\n";
         return 2;
@@ -107,7 +193,7 @@ int runLinesim(const QStringList& arguments) {
     std::signal(SIGTERM, onSignal);
     std::signal(SIGUSR1, onSignal);
 
-    out << pty.devicePath() << '\n';
+    out << pty->devicePath() << '\n';
     out.flush();
     for (const Ds18x20::Settings& s : config.sensors)
         err << s.rom.toHex() << ' ' << familyName(s.rom.family()) << (s.parasite ? " parasite" : "") << '\n';
@@ -116,8 +202,34 @@ int runLinesim(const QStringList& arguments) {
     bool clientGone = true;
     // Write-read exchanges served, for counting the round trips a client makes (reported on SIGUSR1 and at exit).
     qint64 exchanges = 0;
+    // Runs the commands that came down the control pipe; false when the pseudo-terminal could not be reopened.
+    bool reopened = false;
+    const auto runCommands = [&] {
+        reopened = false;
+        for (const QString& command : control.take()) {
+            if (command == QLatin1String("reopen")) {
+                pty = std::make_unique<PseudoTerminal>();
+                reopened = true;
+                emulator.powerOnReset();
+                clientGone = true;
+                if (!pty->open(&error)) {
+                    err << error << '\n';
+                    return false;
+                }
+                if (!link.isEmpty())
+                    updateLink(link, pty->devicePath());
+                out << pty->devicePath() << '\n';
+                out.flush();
+            } else if (!injector.apply(command, &error)) {
+                err << error << '\n';
+            }
+        }
+        return true;
+    };
     while (true) {
-        const PseudoTerminal::Wait w = pty.wait(1000, g_signalPipe[0]);
+        if (!runCommands())
+            return 1;
+        const PseudoTerminal::Wait w = pty->wait(1000, g_signalPipe[0]);
         if (w == PseudoTerminal::Wait::Interrupted) {
             if (stopRequested(err, exchanges))
                 break;
@@ -139,15 +251,20 @@ int runLinesim(const QStringList& arguments) {
             continue;
         }
         if (w == PseudoTerminal::Wait::Input) {
+            // A command sent before this request must act on it.
+            if (!runCommands())
+                return 1;
+            if (reopened)
+                continue; // the request went with the old pseudo-terminal
             clientGone = false;
-            const QByteArray request = pty.readAvailable();
+            const QByteArray request = pty->readAvailable();
             const auto arrived = std::chrono::steady_clock::now();
             const QByteArray answer = emulator.receive(request, 0);
             ++exchanges;
             if (realTime)
                 waitUntil(arrived + turnaround + std::chrono::microseconds(emulator.lastCostUs()));
             if (!answer.isEmpty())
-                pty.write(answer);
+                pty->write(answer);
         }
     }
     err << "exchanges " << exchanges << '\n';

@@ -10,6 +10,8 @@
 #include "HumidityTable.h"
 #include "Integration.h"
 #include "LineOptions.h"
+#include "MonitorFaultSchedule.h"
+#include "OneWireSession.h"
 #include "Options.h"
 #include "PortType.h"
 #include "ProgramEngineServices.h"
@@ -20,11 +22,14 @@
 #include "RetryScheduler.h"
 #include "StderrMessages.h"
 #include "ToolCommand.h"
+#include "VirtualEngineClock.h"
 #include "alarms/AlarmServices.h"
 #include "alarms/LptOutputs.h"
 #include "alarms/ReadErrorAlarm.h"
 #include "alarms/ThresholdAlarms.h"
 #include "sim/LineConfig.h"
+#include "sim/LineFaultInjector.h"
+#include "sim/SimulatedLineRegistry.h"
 #include "system/PpdevPortIo.h"
 #include "system/ProcessLauncher.h"
 #include "system/QSettingsStore.h"
@@ -33,10 +38,13 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +52,26 @@ std::atomic<int> g_stopSignal{0};
 
 extern "C" void onStopSignal(int signal) {
     g_stopSignal = signal;
+}
+
+// The simulated line's time on the monitor's injected clock, so conversions end when the cycle's timers say.
+class EngineTimeSimClock : public onewire::SimClock {
+public:
+    explicit EngineTimeSimClock(const VirtualEngineClock& clock)
+        : m_clock(clock) {}
+    std::int64_t nowUs() const override { return m_clock.elapsedMs() * 1000; }
+
+private:
+    const VirtualEngineClock& m_clock;
+};
+
+// Resident memory of this process in kB, for watching a long run; 0 where /proc is not there.
+qint64 residentKb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 QString readingText(float value, const Options& options) {
@@ -72,6 +100,18 @@ int run(const QStringList& arguments) {
                       QStringLiteral("Use this instead of \"PortDevice\" (a serial device, or with port type 100 the "
                                      "line configuration)."),
                       QStringLiteral("DEV")});
+    parser.addOption({QStringLiteral("fast-clock"),
+                      QStringLiteral("Run on an injected clock that jumps to the next timer whenever the bus is idle: "
+                                     "passes follow each other without real waits.")});
+    parser.addOption({QStringLiteral("faults"),
+                      QStringLiteral("Inject the faults of this schedule (lines \"PASS COMMAND\") into the line."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("fault-pipe"),
+                      QStringLiteral("Send the schedule's commands to this pipe (linesim --control) instead of a "
+                                     "simulated line of this process."),
+                      QStringLiteral("FIFO")});
+    parser.addOption({QStringLiteral("memory-every"), QStringLiteral("Print the resident memory every N passes."),
+                      QStringLiteral("N"), QStringLiteral("0")});
     if (const std::optional<int> status = parseCommandLine(parser, QStringLiteral("monitor"), arguments, out, err))
         return *status;
     bool ok = false;
@@ -79,6 +119,21 @@ int run(const QStringList& arguments) {
     if (!ok || passesWanted < 0) {
         err << "--passes must be a number of passes, 0 for no limit\n";
         return 2;
+    }
+
+    const int memoryEvery = parser.value(QStringLiteral("memory-every")).toInt(&ok);
+    if (!ok || memoryEvery < 0) {
+        err << "--memory-every must be a number of passes\n";
+        return 2;
+    }
+    std::optional<MonitorFaultSchedule> schedule;
+    if (parser.isSet(QStringLiteral("faults"))) {
+        QString error;
+        schedule = MonitorFaultSchedule::load(parser.value(QStringLiteral("faults")), &error);
+        if (!schedule) {
+            err << error << '\n';
+            return 2;
+        }
     }
 
     QStringList homeArguments;
@@ -110,8 +165,21 @@ int run(const QStringList& arguments) {
     LptOutputs lpt(portIo);
     LoadDeviceSettings(folder, devices, objects, options, messages, &lpt);
 
-    SystemEngineClock clock;
-    ProgramLog log(devices, objects, options, folder);
+    BusThread* bus = nullptr;
+    std::unique_ptr<EngineClock> clockOwner;
+    VirtualEngineClock* virtualClock = nullptr;
+    if (parser.isSet(QStringLiteral("fast-clock"))) {
+        auto fast = std::make_unique<VirtualEngineClock>(QDateTime::currentDateTime(),
+                                                         [&bus] { return !bus || bus->pendingJobs() == 0; });
+        virtualClock = fast.get();
+        clockOwner = std::move(fast);
+        // The session tries a lost adapter again after a while: that while is on this clock too.
+        onewire::setSessionClock(std::make_shared<EngineTimeSimClock>(*virtualClock));
+    } else {
+        clockOwner = std::make_unique<SystemEngineClock>();
+    }
+    EngineClock& clock = *clockOwner;
+    ProgramLog log(devices, objects, options, folder, [&clock] { return clock.now(); });
     QObject::connect(&log.eventList(), &EventList::currentTextChanged,
                      [&out](const QString& line) { out << line << Qt::endl; });
     SoundEffectPlayer sound;
@@ -131,7 +199,65 @@ int run(const QStringList& arguments) {
             return 2;
         }
     }
+    // Faults go into a line of this process, which then lives on the monitor's clock, or down linesim's pipe.
+    std::unique_ptr<onewire::LineFaultInjector> injector;
+    int faultPipe = -1;
+    if (schedule && parser.isSet(QStringLiteral("fault-pipe"))) {
+        faultPipe = ::open(QFile::encodeName(parser.value(QStringLiteral("fault-pipe"))).constData(), O_WRONLY);
+        if (faultPipe < 0) {
+            err << "cannot open the fault pipe " << parser.value(QStringLiteral("fault-pipe")) << '\n';
+            return 2;
+        }
+        std::signal(SIGPIPE, SIG_IGN);
+    } else if (schedule && options.PortType != onewire::PortType::Simulated) {
+        err << "--faults needs the simulated line (port type 100) or --fault-pipe\n";
+        return 2;
+    } else if (options.PortType == onewire::PortType::Simulated && (schedule || virtualClock)) {
+        QString error;
+        const std::optional<onewire::LineConfig> config = options.PortDevice.isEmpty()
+                                                              ? onewire::LineConfig::defaultLine()
+                                                              : onewire::LineConfig::load(options.PortDevice, &error);
+        if (!config) {
+            err << "simulated line: " << error << '\n';
+            return 2;
+        }
+        std::shared_ptr<onewire::SimClock> lineClock;
+        if (virtualClock)
+            lineClock = std::make_shared<EngineTimeSimClock>(*virtualClock);
+        else
+            lineClock = std::make_shared<onewire::SteadyClock>();
+        const std::shared_ptr<onewire::SimulatedLine> line = config->build(lineClock);
+        onewire::SimulatedLineRegistry::install(options.Port, line);
+        options.PortDevice.clear(); // the session takes the line installed here
+        if (schedule)
+            injector = std::make_unique<onewire::LineFaultInjector>(line);
+    }
+    const auto injectFaults = [&](int afterPass) {
+        if (!schedule)
+            return true;
+        for (const QString& command : schedule->commandsAfter(afterPass)) {
+            out << "-- fault: " << command << Qt::endl;
+            if (faultPipe >= 0) {
+                const QByteArray bytes = command.toUtf8() + '\n';
+                if (::write(faultPipe, bytes.constData(), std::size_t(bytes.size())) != bytes.size()) {
+                    err << "the fault pipe is closed\n";
+                    return false;
+                }
+                continue;
+            }
+            QString error;
+            if (!injector->apply(command, &error)) {
+                err << error << '\n';
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!injectFaults(0))
+        return 2;
+
     Engine engine(context, std::make_unique<FacadeTmexDriver>());
+    bus = &engine.bus();
     AdapterSession& session = engine.session();
     MeasurementCycle& cycle = engine.cycle();
     DeviceSearch& search = engine.search();
@@ -160,6 +286,10 @@ int run(const QStringList& arguments) {
     QObject::connect(&cycle, &MeasurementCycle::passFinished, [&] {
         ++passes;
         out << "-- pass " << passes << " done" << Qt::endl;
+        if (memoryEvery > 0 && passes % memoryEvery == 0)
+            out << "-- memory " << residentKb() << " kB" << Qt::endl;
+        if (!injectFaults(passes))
+            loop.exit(1);
         if (passesWanted > 0 && passes >= passesWanted)
             loop.quit();
     });
@@ -205,7 +335,7 @@ int run(const QStringList& arguments) {
     session.Initializing();
     log.UpdateLog(QStringLiteral(" - Программа загружена"));
     log.WriteDataLog(QStringLiteral("Load"));
-    loop.exec();
+    const int loopStatus = loop.exec();
 
     cycle.stopMonitoring();
     integration.stop();
@@ -217,7 +347,10 @@ int run(const QStringList& arguments) {
     log.finishPendingWrites();
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    return 0;
+    if (faultPipe >= 0)
+        ::close(faultPipe);
+    onewire::setSessionClock(nullptr);
+    return loopStatus;
 }
 
 const ToolCommandRegistration registration({QStringLiteral("monitor"),

@@ -5,14 +5,12 @@
 
 namespace {
 
-QList<ToolCommand>& registry()
-{
+QList<ToolCommand>& registry() {
     static QList<ToolCommand> commands;
     return commands;
 }
 
-void printUsage(QTextStream& out)
-{
+void printUsage(QTextStream& out) {
     out << "Usage: orvalis-tool COMMAND [ARGUMENTS]\n\nCommands:\n";
     for (const ToolCommand& c : toolCommands())
         out << "  " << c.name.leftJustified(14) << c.summary << '\n';
@@ -21,12 +19,15 @@ void printUsage(QTextStream& out)
 
 } // namespace
 
-ToolCommandRegistration::ToolCommandRegistration(ToolCommand command) { registry().append(std::move(command)); }
+ToolCommandRegistration::ToolCommandRegistration(ToolCommand command) {
+    registry().append(std::move(command));
+}
 
-const QList<ToolCommand>& toolCommands() { return registry(); }
+const QList<ToolCommand>& toolCommands() {
+    return registry();
+}
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("orvalis-tool"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));

@@ -45,6 +45,10 @@ private slots:
     void unreachableFolderGivesUpAtOnce_data();
     void unreachableFolderGivesUpAtOnce();
 
+    // Files that fail under the data log (tst_filefaults.cpp).
+    void failingDataLogKeepsWhatWasWritten_data();
+    void failingDataLogKeepsWhatWasWritten();
+
     // Last-value files (tst_lastvalue.cpp).
     void lastValueContent_data();
     void lastValueContent();
