@@ -1,6 +1,7 @@
 #include "DeviceSettingsFile.h"
 #include "Options.h"
 #include "RecordingMessages.h"
+#include "SmallDisk.h"
 #include "Tables.h"
 #include "TempHome.h"
 
@@ -8,7 +9,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,41 +20,6 @@ private slots:
     void killedSavesLeaveOldOrNewFile();
     void saveOntoFullDiskKeepsOldFile();
 };
-
-namespace {
-
-// A small tmpfs of its own, when this process may mount one (root); unmounted again when it goes.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& path)
-        : m_path(QFile::encodeName(path)) {
-        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_path;
-    bool m_mounted = false;
-};
-
-// Fills the disk of folder to the last byte; false when it never reported being full.
-bool fillDisk(const QString& folder) {
-    QFile filler(folder + QStringLiteral("/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(512, 'f');
-    for (int i = 0; i < 100000; ++i) {
-        if (filler.write(block) < block.size())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 void TestSaveKill::killedSavesLeaveOldOrNewFile() {
     TempHome home;
@@ -139,7 +104,7 @@ void TestSaveKill::saveOntoFullDiskKeepsOldFile() {
     const QByteArray before = saved.readAll();
     saved.close();
     QVERIFY(!before.isEmpty());
-    QVERIFY(fillDisk(folder));
+    QVERIFY(SmallDisk::fill(folder + QStringLiteral("/filler")));
 
     for (int i = 0; i < 4; ++i)
         devices.push_back(devices[0]);

@@ -2,6 +2,7 @@
 #include "FileSizeLimit.h"
 #include "LogFixture.h"
 #include "NativeLogFile.h"
+#include "SmallDisk.h"
 #include "tst_logging.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <sys/mount.h>
 
 namespace {
 
@@ -19,39 +19,6 @@ namespace {
 void runRetries(LogFixture& f) {
     while (!f.scheduler->due.isEmpty())
         f.scheduler->runDue();
-}
-
-// A small tmpfs of its own, when this process may mount one (root); unmounted again when it goes.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& path)
-        : m_path(QFile::encodeName(path)) {
-        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (m_mounted)
-            ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_path;
-    bool m_mounted = false;
-};
-
-// Fills the disk under file to the last byte; false when it never reported being full.
-bool fill(const QString& file) {
-    QFile filler(file);
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(64, 'f');
-    for (int i = 0; i < 100000; ++i) {
-        if (filler.write(block) < block.size())
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -109,7 +76,7 @@ void TestLogging::failingDataLogKeepsWhatWasWritten() {
             limit = std::make_unique<FileSizeLimit>(before.size() + 7);
             QVERIFY(limit->active());
         } else if (fault == QLatin1String("tmpfs")) {
-            QVERIFY(fill(path + QStringLiteral(".filler")));
+            QVERIFY(SmallDisk::fill(path + QStringLiteral(".filler")));
         } else if (fault == QLatin1String("held")) {
             holder = std::make_unique<NativeLogFile>();
             QCOMPARE(holder->open(path), 0u);
