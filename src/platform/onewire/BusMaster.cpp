@@ -83,6 +83,18 @@ SearchPassResult BusMaster::searchPass(const std::bitset<64>& directions, std::u
     return pass;
 }
 
+QByteArray selectionBytes(const Transaction& t) {
+    QByteArray select;
+    if (t.select == Select::Match) {
+        select.append(static_cast<char>(MatchRom));
+        for (std::uint8_t b : t.rom.bytes())
+            select.append(static_cast<char>(b));
+    } else if (t.select == Select::Skip) {
+        select.append(static_cast<char>(SkipRom));
+    }
+    return select;
+}
+
 TransactionResult BusMaster::transaction(const Transaction& transaction) {
     if (transaction.strongPullupAfter && transaction.data.isEmpty())
         return {Status::InvalidArgument, {}};
@@ -90,14 +102,7 @@ TransactionResult BusMaster::transaction(const Transaction& transaction) {
         const Status presence = reset();
         if (presence != Status::Done)
             return {presence, {}};
-        QByteArray select;
-        if (transaction.select == Select::Match) {
-            select.append(static_cast<char>(MatchRom));
-            for (std::uint8_t b : transaction.rom.bytes())
-                select.append(static_cast<char>(b));
-        } else {
-            select.append(static_cast<char>(SkipRom));
-        }
+        const QByteArray select = selectionBytes(transaction);
         QByteArray echo = select;
         const Status st = touchBlock(echo);
         if (st != Status::Done)

@@ -53,6 +53,9 @@ struct Transaction {
     bool strongPullupAfter = false;
 };
 
+// The ROM command and ROM bytes that follow a transaction's reset (empty for Select::None).
+QByteArray selectionBytes(const Transaction& t);
+
 struct TransactionResult {
     Status status = Status::Done;
     QByteArray received; // the bytes read back for data, when status is Done

@@ -18,8 +18,6 @@ constexpr std::uint8_t Speed = SpeedFlexible;
 constexpr std::uint8_t Reset = resetCommand(Speed);
 constexpr std::uint8_t SearchOn = searchCommand(true, Speed);
 constexpr std::uint8_t SearchOff = searchCommand(false, Speed);
-constexpr std::uint8_t MatchRom = 0x55;
-constexpr std::uint8_t SkipRom = 0xCC;
 
 Status resetStatus(std::uint8_t response) {
     if ((response & ResetResponseMarkMask) != ResetResponseMarkMask)
@@ -350,24 +348,10 @@ SearchPassResult Ds2480bMaster::searchPass(const std::bitset<64>& directions, st
     return pass;
 }
 
-namespace {
-QByteArray selectionOf(const Transaction& t) {
-    QByteArray select;
-    if (t.select == Select::Match) {
-        select.append(static_cast<char>(MatchRom));
-        for (std::uint8_t b : t.rom.bytes())
-            select.append(static_cast<char>(b));
-    } else if (t.select == Select::Skip) {
-        select.append(static_cast<char>(SkipRom));
-    }
-    return select;
-}
-} // namespace
-
 void Ds2480bMaster::appendTransaction(Packet& p, const Transaction& t) {
     if (t.select != Select::None) {
         p.command(Reset);
-        p.data(selectionOf(t));
+        p.data(selectionBytes(t));
     }
     p.data(t.strongPullupAfter ? t.data.left(t.data.size() - 1) : t.data);
     if (t.strongPullupAfter)
@@ -379,7 +363,7 @@ void Ds2480bMaster::appendTransaction(Packet& p, const Transaction& t) {
 // answer cannot be followed any further.
 TransactionResult Ds2480bMaster::parseTransaction(const QByteArray& r, qsizetype* at, const Transaction& t) {
     TransactionResult result;
-    const QByteArray select = selectionOf(t);
+    const QByteArray select = selectionBytes(t);
     const qsizetype head = t.strongPullupAfter ? t.data.size() - 1 : t.data.size();
     const qsizetype length = (t.select != Select::None ? 1 + select.size() : 0) + head + (t.strongPullupAfter ? 8 : 0);
     if (r.size() < *at + length)

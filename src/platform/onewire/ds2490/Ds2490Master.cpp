@@ -11,8 +11,6 @@ namespace onewire {
 using namespace ds2490;
 
 namespace {
-constexpr std::uint8_t MatchRom = 0x55;
-constexpr std::uint8_t SkipRom = 0xCC;
 constexpr int ChunkSize = 64;   // one full-speed bulk packet, well inside both FIFOs
 constexpr int StatusPolls = 50; // EP1 reports every millisecond; the longest command takes a few
 constexpr int StatusReadSize = RegisterCount + 16;
@@ -289,14 +287,7 @@ TransactionResult Ds2490Master::transaction(const Transaction& t) {
         return {Status::InvalidArgument, {}};
     if (const Status st = ready(); st != Status::Done)
         return {st, {}};
-    QByteArray select;
-    if (t.select == Select::Match) {
-        select.append(static_cast<char>(MatchRom));
-        for (std::uint8_t b : t.rom.bytes())
-            select.append(static_cast<char>(b));
-    } else if (t.select == Select::Skip) {
-        select.append(static_cast<char>(SkipRom));
-    }
+    const QByteArray select = selectionBytes(t);
     const QByteArray out = select + t.data;
     if (out.isEmpty()) {
         // A bare reset.

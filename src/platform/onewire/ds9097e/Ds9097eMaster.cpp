@@ -10,8 +10,6 @@ constexpr int SlotRate = 115200;
 constexpr char ResetByte = '\xF0';
 constexpr char SlotOne = '\xFF';
 constexpr char SlotZero = '\x00';
-constexpr std::uint8_t MatchRom = 0x55;
-constexpr std::uint8_t SkipRom = 0xCC;
 
 QByteArray slotsOf(const QByteArray& bytes) {
     QByteArray out;
@@ -169,13 +167,7 @@ TransactionResult Ds9097eMaster::transaction(const Transaction& t) {
         const Status presence = reset();
         if (presence != Status::Done)
             return {presence, {}};
-        if (t.select == Select::Match) {
-            bytes.append(static_cast<char>(MatchRom));
-            for (std::uint8_t b : t.rom.bytes())
-                bytes.append(static_cast<char>(b));
-        } else {
-            bytes.append(static_cast<char>(SkipRom));
-        }
+        bytes = selectionBytes(t);
     }
     const qsizetype selectSize = bytes.size();
     bytes += t.data;
