@@ -8,7 +8,8 @@
 #
 # TOOL names orvalis-tool (default build/src/tool/orvalis-tool). Exit status 0 only when every check passed:
 # no crash or hang, every fault seen as its reading code and event, readings back after each fault, one data-log
-# line per pass, memory flat (resident size of the last quarter of the run against the first).
+# line per pass, memory flat (resident size of the last quarter of the run against the first; SOAK_CHECK_MEMORY=0
+# leaves that out, for sanitizer builds).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tool=${TOOL:-$here/../build/src/tool/orvalis-tool}
@@ -378,7 +379,10 @@ else:
 
 print("faults injected/seen: " + ", ".join(f"{k} {injected[k]}/{seen[k]}" for k in sorted(injected)))
 print(f"read-error balloons checked: {balloons_checked}")
-if len(memory) >= 8:
+if os.environ.get("SOAK_CHECK_MEMORY", "1") == "0":
+    # Under a sanitizer, freed memory waits in quarantine and shadow memory grows with use: no figure to judge.
+    print(f"resident memory: not checked (SOAK_CHECK_MEMORY=0), samples {len(memory)}")
+elif len(memory) >= 8:
     q = len(memory) // 4
     first, last = statistics.median(memory[:q]), statistics.median(memory[-q:])
     print(f"resident memory: first quarter {first:.0f} kB, last quarter {last:.0f} kB, samples {len(memory)}")
