@@ -173,7 +173,9 @@ run_injected() { # $1: sim or pty
         write_options 5 "$out/tty"
         write_schedule "$passes" reopen
         rm -f "$out/control" "$out/tty"
-        "$tool" linesim --config "$out/line.json" --control "$out/control" --link "$out/tty" --time-scale 1000 \
+        # The line's time is the monitor's: it hears of each jump of the injected clock down the control pipe, so a
+        # conversion has run its time when the monitor reads it, however little real time went by.
+        "$tool" linesim --config "$out/line.json" --control "$out/control" --link "$out/tty" --client-clock \
             >"$out/linesim.out" 2>"$out/linesim.err" &
         linesim_pid=$!
         local tries=0

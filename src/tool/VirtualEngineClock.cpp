@@ -59,7 +59,10 @@ void VirtualEngineClock::step() {
         }
     }
     if (next) {
-        m_nowMs = std::max(m_nowMs.load(), next->dueMs());
+        const std::int64_t before = m_nowMs.load();
+        m_nowMs = std::max(before, next->dueMs());
+        if (m_onJump && m_nowMs.load() != before)
+            m_onJump(m_nowMs.load());
         next->trigger();
     }
     // While the bus works, look again a little later instead of spinning beside it.

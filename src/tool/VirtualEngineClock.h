@@ -21,6 +21,9 @@ public:
     std::unique_ptr<CycleTimer> createTimer() override;
     void sleepMs(int ms) override { m_nowMs += ms > 0 ? ms : 0; }
     std::int64_t elapsedMs() const { return m_nowMs.load(); }
+    // Told the new time whenever it jumps, before the timer that made it jump fires: a line in another process
+    // (linesim --client-clock) then sees the time pass before the bus work that timer starts.
+    void setJumpHandler(std::function<void(std::int64_t nowMs)> handler) { m_onJump = std::move(handler); }
 
 private:
     class Timer;
@@ -29,6 +32,7 @@ private:
 
     QDateTime m_start;
     std::function<bool()> m_busIdle;
+    std::function<void(std::int64_t)> m_onJump;
     std::atomic<std::int64_t> m_nowMs{0};
     QList<Timer*> m_timers;
     QTimer m_driver;
