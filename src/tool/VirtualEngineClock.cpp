@@ -46,6 +46,14 @@ VirtualEngineClock::VirtualEngineClock(QDateTime start, std::function<bool()> bu
 
 VirtualEngineClock::~VirtualEngineClock() = default;
 
+void VirtualEngineClock::sleepMs(int ms) {
+    if (ms <= 0)
+        return;
+    const std::int64_t now = m_nowMs += ms;
+    if (m_onJump)
+        m_onJump(now);
+}
+
 std::unique_ptr<CycleTimer> VirtualEngineClock::createTimer() {
     return std::make_unique<Timer>(*this);
 }
