@@ -10,6 +10,10 @@
 # no crash or hang, every fault seen as its reading code and event, readings back after each fault, one data-log
 # line per pass, memory flat (resident size of the last quarter of the run against the first; SOAK_CHECK_MEMORY=0
 # leaves that out, for sanitizer builds).
+#
+# SOAK_TRACE=1 (sim and pty) writes the bus traffic of both ends with their clocks: linesim.err gets every DS2480B
+# exchange and each thermometer's Convert T, reset and scratchpad read with its line time, monitor.err the master's
+# exchanges. The logs grow by about 1 MB per 100 passes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tool=${TOOL:-$here/../build/src/tool/orvalis-tool}
@@ -155,6 +159,10 @@ write_schedule() { # $1: passes, $2: with "reopen" (pty)
 
 run_injected() { # $1: sim or pty
     local passes=${count:-10000} status=0
+    if [[ ${SOAK_TRACE:-0} == 1 ]]; then
+        export QT_LOGGING_RULES='*.debug=false;orvalis.onewire.*.debug=true'
+        export QT_MESSAGE_PATTERN='%{time process} %{category}: %{message}'
+    fi
     : >"$out/rss.log"
     line_config "$out/line.json"
     local args=(--fast-clock --passes "$passes" --memory-every 50 --faults "$out/faults.txt")
@@ -165,7 +173,9 @@ run_injected() { # $1: sim or pty
         write_options 5 "$out/tty"
         write_schedule "$passes" reopen
         rm -f "$out/control" "$out/tty"
-        "$tool" linesim --config "$out/line.json" --control "$out/control" --link "$out/tty" --time-scale 1000 \
+        # The line's time is the monitor's: it hears of each jump of the injected clock down the control pipe, so a
+        # conversion has run its time when the monitor reads it, however little real time went by.
+        "$tool" linesim --config "$out/line.json" --control "$out/control" --link "$out/tty" --client-clock \
             >"$out/linesim.out" 2>"$out/linesim.err" &
         linesim_pid=$!
         local tries=0

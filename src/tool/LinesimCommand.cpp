@@ -123,7 +123,8 @@ int runLinesim(const QStringList& arguments) {
     parser.addOption({QStringLiteral("control"),
                       QStringLiteral("Named pipe (created when missing) of commands that change the line's faults: "
                                      "\"crc RATE\", \"vanish ROM\", \"return ROM\", \"line none|no_presence|"
-                                     "short_circuit\", and \"reopen\" (close the pseudo-terminal, open a new one)."),
+                                     "short_circuit\", \"clock MS\" (with --client-clock), and \"reopen\" (close the "
+                                     "pseudo-terminal, open a new one)."),
                       QStringLiteral("FIFO")});
     parser.addOption({QStringLiteral("link"),
                       QStringLiteral("Keep this symbolic link pointing at the pseudo-terminal, also after a reopen."),
@@ -132,6 +133,9 @@ int runLinesim(const QStringList& arguments) {
                       QStringLiteral("Run the line's time this many times faster than real time (conversions end "
                                      "sooner), for a client on an injected clock."),
                       QStringLiteral("FACTOR"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("client-clock"),
+                      QStringLiteral("The line's time moves only by \"clock MS\" commands on the control pipe: the "
+                                     "time of a client on an injected clock (orvalis-tool monitor --fast-clock).")});
     if (const std::optional<int> exit = parseCommandLine(parser, QStringLiteral("linesim"), arguments, out, err))
         return *exit;
     bool ok = false;
@@ -151,6 +155,11 @@ int runLinesim(const QStringList& arguments) {
         err << "--time-scale must be a factor of at least 1\n";
         return 2;
     }
+    const bool clientClock = parser.isSet(QStringLiteral("client-clock"));
+    if (clientClock && (timeScale > 1 || !parser.isSet(QStringLiteral("control")))) {
+        err << "--client-clock needs --control and no --time-scale\n";
+        return 2;
+    }
     const auto turnaround = std::chrono::microseconds(std::llround(turnaroundMs * 1000));
 
     LineConfig config = LineConfig::defaultLine();
@@ -163,9 +172,14 @@ int runLinesim(const QStringList& arguments) {
         }
         config = *loaded;
     }
-    const std::shared_ptr<SimulatedLine> line =
-        config.build(timeScale > 1 ? std::shared_ptr<SimClock>(std::make_shared<ScaledClock>(timeScale))
-                                   : std::make_shared<SteadyClock>());
+    std::shared_ptr<SimClock> lineClock;
+    if (clientClock)
+        lineClock = std::make_shared<ManualClock>();
+    else if (timeScale > 1)
+        lineClock = std::make_shared<ScaledClock>(timeScale);
+    else
+        lineClock = std::make_shared<SteadyClock>();
+    const std::shared_ptr<SimulatedLine> line = config.build(lineClock);
     LineFaultInjector injector(line);
     Ds2480bEmulator emulator(line);
     emulator.setModelBaudRate(modelBaud);

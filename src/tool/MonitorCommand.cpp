@@ -108,7 +108,8 @@ int run(const QStringList& arguments) {
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("fault-pipe"),
                       QStringLiteral("Send the schedule's commands to this pipe (linesim --control) instead of a "
-                                     "simulated line of this process."),
+                                     "simulated line of this process; with --fast-clock also each jump of the clock "
+                                     "(\"clock MS\", for linesim --client-clock)."),
                       QStringLiteral("FIFO")});
     parser.addOption({QStringLiteral("memory-every"), QStringLiteral("Print the resident memory every N passes."),
                       QStringLiteral("N"), QStringLiteral("0")});
@@ -209,6 +210,13 @@ int run(const QStringList& arguments) {
             return 2;
         }
         std::signal(SIGPIPE, SIG_IGN);
+        if (virtualClock) {
+            virtualClock->setJumpHandler([faultPipe](std::int64_t nowMs) {
+                // A closed pipe shows at the next fault command.
+                const QByteArray bytes = "clock " + QByteArray::number(nowMs) + '\n';
+                [[maybe_unused]] const ssize_t n = ::write(faultPipe, bytes.constData(), std::size_t(bytes.size()));
+            });
+        }
     } else if (schedule && options.PortType != onewire::PortType::Simulated) {
         err << "--faults needs the simulated line (port type 100) or --fault-pipe\n";
         return 2;

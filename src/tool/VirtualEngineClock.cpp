@@ -46,6 +46,14 @@ VirtualEngineClock::VirtualEngineClock(QDateTime start, std::function<bool()> bu
 
 VirtualEngineClock::~VirtualEngineClock() = default;
 
+void VirtualEngineClock::sleepMs(int ms) {
+    if (ms <= 0)
+        return;
+    const std::int64_t now = m_nowMs += ms;
+    if (m_onJump)
+        m_onJump(now);
+}
+
 std::unique_ptr<CycleTimer> VirtualEngineClock::createTimer() {
     return std::make_unique<Timer>(*this);
 }
@@ -59,7 +67,10 @@ void VirtualEngineClock::step() {
         }
     }
     if (next) {
-        m_nowMs = std::max(m_nowMs.load(), next->dueMs());
+        const std::int64_t before = m_nowMs.load();
+        m_nowMs = std::max(before, next->dueMs());
+        if (m_onJump && m_nowMs.load() != before)
+            m_onJump(m_nowMs.load());
         next->trigger();
     }
     // While the bus works, look again a little later instead of spinning beside it.

@@ -19,8 +19,12 @@ public:
     std::uint32_t tickCountMs() const override { return static_cast<std::uint32_t>(m_nowMs.load()); }
     QDateTime now() const override { return m_start.addMSecs(m_nowMs.load()); }
     std::unique_ptr<CycleTimer> createTimer() override;
-    void sleepMs(int ms) override { m_nowMs += ms > 0 ? ms : 0; }
+    void sleepMs(int ms) override;
     std::int64_t elapsedMs() const { return m_nowMs.load(); }
+    // Told the new time whenever it jumps, before the timer that made it jump fires or the sleep returns: a line in
+    // another process (linesim --client-clock) then sees the time pass before the bus work that follows. A sleep
+    // may come from the bus thread.
+    void setJumpHandler(std::function<void(std::int64_t nowMs)> handler) { m_onJump = std::move(handler); }
 
 private:
     class Timer;
@@ -29,6 +33,7 @@ private:
 
     QDateTime m_start;
     std::function<bool()> m_busIdle;
+    std::function<void(std::int64_t)> m_onJump;
     std::atomic<std::int64_t> m_nowMs{0};
     QList<Timer*> m_timers;
     QTimer m_driver;

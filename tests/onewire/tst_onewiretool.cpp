@@ -7,6 +7,7 @@ class TestOneWireTool : public QObject {
 private slots:
     void initTestCase();
     void readThroughLinesim();
+    void monitorOnLinesimClientClock();
     void readSimulatedLine_data();
     void readSimulatedLine();
     void refusals_data();
@@ -88,6 +89,59 @@ void TestOneWireTool::readThroughLinesim() {
     linesim.terminate();
     QVERIFY(linesim.waitForFinished(10000));
     QCOMPARE(linesim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(linesim.exitCode(), 0);
+}
+
+void TestOneWireTool::monitorOnLinesimClientClock() {
+    // The monitor's clock jumps each conversion's wait at once: linesim's line must see that time pass, or the
+    // thermometers are still converting when they are read (the powered DS18S20 holds the test byte low, the
+    // parasite one loses its pull-up and restarts at 85.0).
+    const QString config = writeFile(QStringLiteral("client-clock-line.json"), R"({"sensors": [
+        {"family": "DS18S20", "rom": "10E3B2A40108003D", "temperature": 21.5},
+        {"family": "DS18B20", "rom": "28AC0F6A0300003F", "resolution": 12, "parasite": true, "temperature": 40.0}]})");
+    const QString fifo = m_dir.filePath(QStringLiteral("control"));
+    QProcess linesim;
+    linesim.start(QStringLiteral(ORVALIS_TOOL), {QStringLiteral("linesim"), QStringLiteral("--config"), config,
+                                                 QStringLiteral("--control"), fifo, QStringLiteral("--client-clock")});
+    QVERIFY(linesim.waitForStarted());
+    QTRY_VERIFY2_WITH_TIMEOUT(linesim.canReadLine(), qPrintable(QString::fromUtf8(linesim.readAllStandardError())),
+                              10000);
+    const QString device = QString::fromUtf8(linesim.readLine()).trimmed();
+    QVERIFY2(device.startsWith(QLatin1Char('/')), qPrintable(device));
+
+    const QString configHome = m_dir.filePath(QStringLiteral("client-clock-config"));
+    QVERIFY(QDir().mkpath(configHome + QStringLiteral("/Orvalis")));
+    QVERIFY(!writeFile(QStringLiteral("client-clock-config/Orvalis/Orvalis.conf"),
+                       "[Options]\nPortType=5\nPort=1\nPortDevice=" + device.toUtf8() +
+                           "\nFastMode=True\nUpdateInterval=1\nSaveLog=False\n")
+                 .isEmpty());
+    const QString faults = writeFile(QStringLiteral("client-clock-faults.txt"), "0 crc 0\n");
+    QProcess monitor;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    monitor.setProcessEnvironment(env);
+    monitor.start(QStringLiteral(ORVALIS_TOOL),
+                  {QStringLiteral("monitor"), QStringLiteral("--home"), m_dir.filePath(QStringLiteral("client-home")),
+                   QStringLiteral("--fast-clock"), QStringLiteral("--passes"), QStringLiteral("4"),
+                   QStringLiteral("--faults"), faults, QStringLiteral("--fault-pipe"), fifo});
+    QVERIFY(monitor.waitForFinished(60000));
+    const QString out = QString::fromUtf8(monitor.readAllStandardOutput());
+    QVERIFY2(monitor.exitStatus() == QProcess::NormalExit && monitor.exitCode() == 0,
+             qPrintable(QString::fromUtf8(monitor.readAllStandardError())));
+    const QRegularExpression reading(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d ([0-9A-F]{16}) [^:]+: (.+)$"),
+                                     QRegularExpression::MultilineOption);
+    int readings = 0;
+    for (auto it = reading.globalMatch(out); it.hasNext(); ++readings) {
+        const QRegularExpressionMatch m = it.next();
+        const QString want =
+            m.captured(1).startsWith(QLatin1String("10")) ? QStringLiteral("21.5000") : QStringLiteral("40.0000");
+        QVERIFY2(m.captured(2) == want, qPrintable(out));
+    }
+    QCOMPARE(readings, 8);
+
+    linesim.terminate();
+    QVERIFY(linesim.waitForFinished(10000));
     QCOMPARE(linesim.exitCode(), 0);
 }
 

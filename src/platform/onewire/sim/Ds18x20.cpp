@@ -177,6 +177,8 @@ bool Ds18x20::resetPulse(const LineContext& ctx) {
         m_state = State::Idle;
         return false;
     }
+    qCDebug(lcOneWireSim) << m_settings.rom.toHex() << "at" << ctx.nowUs << "us reset"
+                          << (m_converting ? "while converting" : "");
     m_state = State::RomCommand;
     m_bit = 0;
     m_shift = 0;
@@ -305,12 +307,15 @@ void Ds18x20::dispatchFunction(std::uint8_t command, const LineContext& ctx) {
         m_convEndUs = ctx.nowUs + conversionTimeUs(m_settings.rom.family(), res);
         m_convCelsius = m_settings.temperature.at(static_cast<double>(ctx.nowUs) / 1e6);
         m_state = State::ConvertStatus;
-        qCDebug(lcOneWireSim) << m_settings.rom.toHex() << "converts" << m_convCelsius << "°C at" << res << "bits"
-                              << (m_conversionNeverEnds ? "(never ends)" : "");
+        qCDebug(lcOneWireSim) << m_settings.rom.toHex() << "at" << ctx.nowUs << "us converts" << m_convCelsius
+                              << "°C at" << res << "bits" << (m_conversionNeverEnds ? "(never ends)" : "");
         return;
     }
     case ReadScratchpad:
         m_readOut = scratchpad();
+        qCDebug(lcOneWireSim) << m_settings.rom.toHex() << "at" << ctx.nowUs << "us reads out"
+                              << QByteArray(reinterpret_cast<const char*>(m_readOut.data()), 9).toHex(' ')
+                              << (m_converting ? "while converting" : "");
         if (faultHits(Fault::Crc, ctx)) {
             const auto index = static_cast<int>(ctx.random.bounded(9));
             m_readOut[index] ^= static_cast<std::uint8_t>(1u << ctx.random.bounded(8));

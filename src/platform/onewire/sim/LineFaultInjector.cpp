@@ -40,6 +40,20 @@ bool LineFaultInjector::apply(const QString& command, QString* error) {
         applyCrc();
         return true;
     }
+    if (verb == QLatin1String("clock")) {
+        bool ok = false;
+        const qint64 ms = arg.toLongLong(&ok);
+        if (!ok || ms < 0)
+            return fail(QStringLiteral("the time must be a whole number of milliseconds"));
+        // A client on an injected clock skips its waits: the line must see the same time pass, or a conversion
+        // the client waited for would still be running when it reads.
+        if (const auto manual = std::dynamic_pointer_cast<ManualClock>(m_line->clock())) {
+            const std::int64_t behindUs = ms * 1000 - manual->nowUs();
+            if (behindUs > 0)
+                manual->advanceUs(behindUs);
+        }
+        return true;
+    }
     if (verb == QLatin1String("line")) {
         if (arg == QLatin1String("none"))
             m_line->setLineFault(SimulatedLine::LineFault::None);

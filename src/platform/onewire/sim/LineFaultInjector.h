@@ -13,6 +13,8 @@ namespace onewire {
 //   crc RATE                     every present thermometer corrupts a scratchpad read at this rate (0: none)
 //   vanish ROM / return ROM      the thermometer stops answering anything / answers again
 //   line none|no_presence|short_circuit
+//   clock MS                     a line on a ManualClock moves on to MS ms of its client's clock (never back); a
+//                                line on its own clock ignores it
 // Used by the fault soak of orvalis-tool monitor and by linesim's control channel.
 class LineFaultInjector {
 public:
