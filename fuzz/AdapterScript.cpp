@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace fuzz {
@@ -322,6 +323,22 @@ int recordSeeds(const char* folder, const std::function<std::unique_ptr<BusMaste
         if (!writeFile(QStringLiteral("%1/seed-%2").arg(QString::fromLocal8Bit(folder)).arg(++n), script.input()))
             return 1;
     }
+    return 0;
+}
+
+int initializeAdapterTarget(const RecordingMasterFactory& makeMaster) {
+    quietLogging();
+    if (const char* folder = std::getenv("ORVALIS_FUZZ_RECORD")) {
+        const std::shared_ptr<SimulatedLine> line = LineConfig::defaultLine().build(std::make_shared<ManualClock>(0));
+        std::exit(recordSeeds(folder, [&](RecordingScript& script) { return makeMaster(line, script); }));
+    }
+    return 0;
+}
+
+int runAdapterInput(const std::uint8_t* data, std::size_t size, const ScriptedMasterFactory& makeMaster) {
+    const std::unique_ptr<Script> script = readingScript(data, size);
+    const std::unique_ptr<BusMaster> master = makeMaster(*script);
+    runOperations(*master, *script);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BusMaster.h"
 #include "ds2490/UsbTransport.h"
+#include "serial/MemorySerialPort.h"
 #include "serial/SerialPeer.h"
 
 #include <QByteArray>
@@ -12,6 +13,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace onewire {
+class SimulatedLine;
+}
 
 // Drives an adapter's bus master through a run of operations while the adapter's answers come from a script.
 // Operations and their parameters are bytes taken from the end of the input, the adapter's answers from its
@@ -134,5 +139,33 @@ std::vector<std::vector<std::uint8_t>> seedPrograms();
 // inputs as folder/seed-<n>. Returns 0, or 1 when a file could not be written.
 int recordSeeds(const char* folder,
                 const std::function<std::unique_ptr<onewire::BusMaster>(RecordingScript&)>& makeMaster);
+
+// The two entry points of an adapter's target. initializeAdapterTarget quiets logging and, with
+// ORVALIS_FUZZ_RECORD=<folder>, records the seeds into that folder against the master makeMaster builds around
+// the adapter's emulator on the default simulated line, then exits. runAdapterInput runs one input against the
+// master makeMaster builds around the input's script.
+using RecordingMasterFactory = std::function<std::unique_ptr<onewire::BusMaster>(
+    const std::shared_ptr<onewire::SimulatedLine>& line, RecordingScript& script)>;
+using ScriptedMasterFactory = std::function<std::unique_ptr<onewire::BusMaster>(Script& script)>;
+int initializeAdapterTarget(const RecordingMasterFactory& makeMaster);
+int runAdapterInput(const std::uint8_t* data, std::size_t size, const ScriptedMasterFactory& makeMaster);
+
+// The same for an adapter on a serial port: Master on a port in memory, answered by Emulator or by the script.
+template <class Master, class Emulator>
+int initializeSerialTarget() {
+    return initializeAdapterTarget([](const std::shared_ptr<onewire::SimulatedLine>& line,
+                                      RecordingScript& script) -> std::unique_ptr<onewire::BusMaster> {
+        auto peer = std::make_shared<RecordingPeer>(std::make_shared<Emulator>(line), script);
+        return std::make_unique<Master>(std::make_unique<onewire::MemorySerialPort>(peer));
+    });
+}
+
+template <class Master>
+int runSerialInput(const std::uint8_t* data, std::size_t size) {
+    return runAdapterInput(data, size, [](Script& script) -> std::unique_ptr<onewire::BusMaster> {
+        return std::make_unique<Master>(
+            std::make_unique<onewire::MemorySerialPort>(std::make_shared<ScriptedPeer>(script)));
+    });
+}
 
 } // namespace fuzz

@@ -47,6 +47,11 @@ std::optional<LineOptions> LineOptions::from(const QCommandLineParser& parser, Q
     return o;
 }
 
+std::optional<TMHandle> LineOptions::openSessionFrom(const QCommandLineParser& parser, QTextStream& err) {
+    const std::optional<LineOptions> options = from(parser, err);
+    return options ? options->openSession(err) : std::nullopt;
+}
+
 std::optional<TMHandle> LineOptions::openSession(QTextStream& err) const {
     if (!lineFile.isEmpty()) {
         QString error;

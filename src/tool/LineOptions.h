@@ -21,6 +21,8 @@ struct LineOptions {
     // Starts and sets up a session on the line (installing the simulated line of --line first); nullopt
     // after saying why on err.
     std::optional<TMHandle> openSession(QTextStream& err) const;
+    // Both steps for a command: the options of parser, then a session on the line they name.
+    static std::optional<TMHandle> openSessionFrom(const QCommandLineParser& parser, QTextStream& err);
 };
 
 // Parses arguments for a command; prints help or errors. Returns the exit status to leave with, or nullopt

@@ -170,8 +170,8 @@ int run(const QStringList& arguments) {
     std::unique_ptr<EngineClock> clockOwner;
     VirtualEngineClock* virtualClock = nullptr;
     if (parser.isSet(QStringLiteral("fast-clock"))) {
-        auto fast = std::make_unique<VirtualEngineClock>(QDateTime::currentDateTime(),
-                                                         [&bus] { return !bus || bus->pendingJobs() == 0; });
+        auto fast = std::make_unique<VirtualEngineClock>(QDateTime::currentDateTime());
+        fast->runWhenIdle([&bus] { return !bus || bus->pendingJobs() == 0; });
         virtualClock = fast.get();
         clockOwner = std::move(fast);
         // The session tries a lost adapter again after a while: that while is on this clock too.

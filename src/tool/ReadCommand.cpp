@@ -143,10 +143,7 @@ int runRead(const QStringList& arguments) {
     parser.addOption({QStringLiteral("fast"), QStringLiteral("Convert all at once after Skip ROM, then read each.")});
     if (const std::optional<int> exit = parseCommandLine(parser, QStringLiteral("read"), arguments, out, err))
         return *exit;
-    const std::optional<LineOptions> options = LineOptions::from(parser, err);
-    if (!options)
-        return 2;
-    const std::optional<TMHandle> session = options->openSession(err);
+    const std::optional<TMHandle> session = LineOptions::openSessionFrom(parser, err);
     if (!session)
         return 2;
     const TMHandle h = *session;

@@ -19,10 +19,7 @@ int runScan(const QStringList& arguments) {
     LineOptions::addTo(parser);
     if (const std::optional<int> exit = parseCommandLine(parser, QStringLiteral("scan"), arguments, out, err))
         return *exit;
-    const std::optional<LineOptions> options = LineOptions::from(parser, err);
-    if (!options)
-        return 2;
-    const std::optional<TMHandle> session = options->openSession(err);
+    const std::optional<TMHandle> session = LineOptions::openSessionFrom(parser, err);
     if (!session)
         return 2;
 

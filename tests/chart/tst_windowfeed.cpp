@@ -2,14 +2,10 @@
 #include "GraphFeed.h"
 #include "GraphLiteWG.h"
 #include "MainWindow.h"
-#include "Options.h"
-#include "RecordingDialogs.h"
-#include "TempHome.h"
+#include "WindowFixture.h"
 #include "tst_chart.h"
 
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -23,19 +19,9 @@ public:
     void setGraphChangesOnly(bool v) override { changesOnly << v; }
 };
 
-struct WindowChart {
-    TempHome home;
-    Options options = Options::defaults(home.path());
-    DeviceTable devices;
-    ObjectTable objects;
-    ChartHost host{devices, objects};
-    RecordingDialogs dialogs;
-    std::unique_ptr<MainWindow> window;
-
+// The window with the chart's settings and three devices, the middle one kept off the chart.
+struct WindowChart : BasicWindowFixture<ChartHost> {
     WindowChart() {
-        host.prepared = Tables::defaultDevices(home.path());
-        host.preparedObjects = Tables::defaultObjects(home.path());
-        home.store.setValue(QStringLiteral("Settings"), QStringLiteral("WindState"), QStringLiteral("0"));
         home.store.setValue(GraphFeed::section(), QStringLiteral("GraphChangesOnly"), QStringLiteral("True"));
         home.store.setValue(GraphFeed::section(), QStringLiteral("DataPoints"), QStringLiteral("10"));
         const QStringList names = {QStringLiteral("Улица"), QStringLiteral("Склад"), QStringLiteral("Почва")};
@@ -48,13 +34,6 @@ struct WindowChart {
             d.Temperature = 10.0f + float(i);
             host.prepared.push_back(d);
         }
-    }
-
-    MainWindow& open() {
-        window =
-            std::make_unique<MainWindow>(MainWindow::Context{options, devices, objects, home.store, host, dialogs});
-        window->load();
-        return *window;
     }
 };
 

@@ -9,17 +9,18 @@
 #include <memory>
 
 // A main window on a throw-away home with tables built in code. Placement defaults to a normal window of
-// 12000 x 9000 twips so the offscreen screen shows every pane.
-struct WindowFixture {
+// 12000 x 9000 twips so the offscreen screen shows every pane. Host is FakeHost or a test's own kind of it.
+template <class Host>
+struct BasicWindowFixture {
     TempHome home;
     Options options = Options::defaults(home.path());
     DeviceTable devices;
     ObjectTable objects;
-    FakeHost host{devices, objects};
+    Host host{devices, objects};
     RecordingDialogs dialogs;
     std::unique_ptr<MainWindow> window;
 
-    WindowFixture() {
+    BasicWindowFixture() {
         host.prepared = Tables::defaultDevices(home.path());
         host.preparedObjects = Tables::defaultObjects(home.path());
         setPlacement(0, 12000, 9000);
@@ -69,3 +70,5 @@ struct WindowFixture {
         return *window;
     }
 };
+
+using WindowFixture = BasicWindowFixture<FakeHost>;
