@@ -23,8 +23,20 @@ double readAsDouble(const QString& t, const QLocale& locale, bool& ok) {
     return v;
 }
 
+// The locale's decimal sign, looked up again only when the locale changes: cell texts and the data log ask for
+// it thousands of times a pass, and each lookup builds a new string.
+const QString& decimalPointOf(const QLocale& locale) {
+    thread_local QLocale cached = QLocale::c();
+    thread_local QString point = QLocale::c().decimalPoint();
+    if (locale != cached) {
+        cached = locale;
+        point = locale.decimalPoint();
+    }
+    return point;
+}
+
 QString localise(QString text, const QLocale& locale) {
-    const QString dp = locale.decimalPoint();
+    const QString& dp = decimalPointOf(locale);
     if (dp != QLatin1String("."))
         text.replace(QLatin1Char('.'), dp);
     return text;
@@ -106,7 +118,7 @@ QString localised(const char* text, std::size_t size, const QLocale& locale) {
     QString s = QString::fromLatin1(text, static_cast<qsizetype>(size));
     if (std::memchr(text, '.', size) == nullptr)
         return s;
-    const QString dp = locale.decimalPoint();
+    const QString& dp = decimalPointOf(locale);
     if (dp != QLatin1String("."))
         s.replace(QLatin1Char('.'), dp);
     return s;

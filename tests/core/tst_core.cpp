@@ -32,6 +32,7 @@ private slots:
     void numberFormat_data();
     void numberFormat();
     void numberFormatMatchesDecimalRounding();
+    void numberFormatFollowsDefaultLocale();
     void floatText_data();
     void floatText();
     void numbersReadBack_data();
@@ -315,6 +316,21 @@ void TestCore::numberFormatMatchesDecimalRounding() {
             QCOMPARE(f.format(single, russian), QString(expectedFloat).replace('.', ','));
         }
     }
+}
+
+// The decimal sign is remembered per locale: a change of the program's locale still shows at once.
+void TestCore::numberFormatFollowsDefaultLocale() {
+    const QLocale before;
+    const NumberFormat f = NumberFormat::withDecimals(2);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(f.format(21.25f), QStringLiteral("21.25"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(f.format(21.25f), QStringLiteral("21,25"));
+    QCOMPARE(f.format(-3.5), QStringLiteral("-3,50"));
+    QCOMPARE(f.format(std::numeric_limits<float>::infinity()), QStringLiteral("inf"));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(f.format(21.25f), QStringLiteral("21.25"));
+    QLocale::setDefault(before);
 }
 
 void TestCore::floatText_data() {
