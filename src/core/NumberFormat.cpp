@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -21,20 +23,116 @@ double readAsDouble(const QString& t, const QLocale& locale, bool& ok) {
     return v;
 }
 
-QString toChars(auto value) {
-    char buf[64];
-    // Plain notation for the values a thermometer program meets; scientific only far outside them.
-    const double a = std::fabs(static_cast<double>(value));
-    const auto fmt = (a == 0.0 || (a >= 1e-5 && a < 1e15)) ? std::chars_format::fixed : std::chars_format::general;
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, fmt);
-    return QString::fromLatin1(buf, r.ptr - buf);
+// The locale's decimal sign, looked up again only when the locale changes: cell texts and the data log ask for
+// it thousands of times a pass, and each lookup builds a new string.
+const QString& decimalPointOf(const QLocale& locale) {
+    thread_local QLocale cached = QLocale::c();
+    thread_local QString point = QLocale::c().decimalPoint();
+    if (locale != cached) {
+        cached = locale;
+        point = locale.decimalPoint();
+    }
+    return point;
 }
 
 QString localise(QString text, const QLocale& locale) {
-    const QString dp = locale.decimalPoint();
+    const QString& dp = decimalPointOf(locale);
     if (dp != QLatin1String("."))
         text.replace(QLatin1Char('.'), dp);
     return text;
+}
+
+// The plain decimal text of a value into buf; its length.
+std::size_t plainChars(auto value, char* buf, std::size_t size) {
+    // Plain notation for the values a thermometer program meets; scientific only far outside them.
+    const double a = std::fabs(static_cast<double>(value));
+    const auto fmt = (a == 0.0 || (a >= 1e-5 && a < 1e15)) ? std::chars_format::fixed : std::chars_format::general;
+    const auto r = std::to_chars(buf, buf + size, value, fmt);
+    return static_cast<std::size_t>(r.ptr - buf);
+}
+
+QString toChars(auto value) {
+    char buf[64];
+    return QString::fromLatin1(buf, static_cast<qsizetype>(plainChars(value, buf, sizeof buf)));
+}
+
+// roundDecimalText on a plain text in a char buffer, without the QString temporaries: the cell texts and the
+// data log format thousands of values a pass. in has no exponent; out takes at least in.size() + 3 characters.
+std::size_t roundPlainChars(std::string_view in, int decimals, char* out) {
+    bool negative = false;
+    if (!in.empty() && in.front() == '-') {
+        negative = true;
+        in.remove_prefix(1);
+    }
+    const std::size_t dot = in.find('.');
+    std::string_view intPart = dot == std::string_view::npos ? in : in.substr(0, dot);
+    const std::string_view frac = dot == std::string_view::npos ? std::string_view() : in.substr(dot + 1);
+    if (intPart.empty())
+        intPart = "0";
+    const auto places = static_cast<std::size_t>(decimals);
+    const bool roundUp = frac.size() > places && frac[places] >= '5';
+    // digits: a spare place for a carry out of the top, then the integer digits and exactly `decimals` more.
+    char digits[96];
+    std::size_t n = 1;
+    digits[0] = '0';
+    for (char c : intPart)
+        digits[n++] = c;
+    for (std::size_t k = 0; k < places; ++k)
+        digits[n++] = k < frac.size() ? frac[k] : '0';
+    if (roundUp) {
+        std::size_t i = n;
+        while (i-- > 1) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+        if (i == 0)
+            digits[0] = '1';
+    }
+    const std::size_t first = digits[0] == '1' ? 0 : 1; // the carry place only when it was used
+    bool allZero = true;
+    for (std::size_t k = first; k < n; ++k)
+        allZero = allZero && digits[k] == '0';
+    std::size_t wholeStart = first;
+    const std::size_t wholeEnd = n - places;
+    while (wholeEnd - wholeStart > 1 && digits[wholeStart] == '0')
+        ++wholeStart;
+    std::size_t m = 0;
+    if (negative && !allZero)
+        out[m++] = '-';
+    for (std::size_t k = wholeStart; k < wholeEnd; ++k)
+        out[m++] = digits[k];
+    if (places > 0) {
+        out[m++] = '.';
+        for (std::size_t k = wholeEnd; k < n; ++k)
+            out[m++] = digits[k];
+    }
+    return m;
+}
+
+// The latin-1 text with '.' as the locale's separator.
+QString localised(const char* text, std::size_t size, const QLocale& locale) {
+    QString s = QString::fromLatin1(text, static_cast<qsizetype>(size));
+    if (std::memchr(text, '.', size) == nullptr)
+        return s;
+    const QString& dp = decimalPointOf(locale);
+    if (dp != QLatin1String("."))
+        s.replace(QLatin1Char('.'), dp);
+    return s;
+}
+
+// format() for a finite value.
+QString formatFinite(auto value, int decimals, const QLocale& locale) {
+    char plain[64];
+    const std::size_t size = plainChars(value, plain, sizeof plain);
+    const std::string_view text(plain, size);
+    if (text.find_first_of("eE") != std::string_view::npos)
+        return localise(Numbers::roundDecimalText(QString::fromLatin1(plain, qsizetype(size)), decimals), locale);
+    char rounded[sizeof plain + 8];
+    return localised(rounded, roundPlainChars(text, decimals, rounded), locale);
 }
 
 } // namespace
@@ -60,13 +158,13 @@ QString NumberFormat::pattern() const {
 QString NumberFormat::format(float value, const QLocale& locale) const {
     if (!std::isfinite(value))
         return localise(toChars(value), locale);
-    return localise(Numbers::roundDecimalText(toChars(value), m_decimals), locale);
+    return formatFinite(value, m_decimals, locale);
 }
 
 QString NumberFormat::format(double value, const QLocale& locale) const {
     if (!std::isfinite(value))
         return localise(toChars(value), locale);
-    return localise(Numbers::roundDecimalText(toChars(value), m_decimals), locale);
+    return formatFinite(value, m_decimals, locale);
 }
 
 float NumberFormat::round(float value) const {

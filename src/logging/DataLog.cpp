@@ -46,12 +46,14 @@ QByteArray DataLog::textFor(const QString& event) const {
     const DataLogLayout layout(m_options, m_stamp.StampDate, m_stamp.StampTime);
     QStringList lines;
     if (event.isEmpty()) {
-        lines << layout.dataLine(DataLogColumns::build(m_devices, m_objects, m_options, m_locale));
+        lines << layout.dataLine(
+            DataLogColumns::build(m_devices, m_objects, m_options, m_locale, DataLogContent::Values));
     } else {
         if (m_options.LogSaveInfostrings)
             lines << layout.eventLine(event);
         if (event == kStart && m_options.LogSaveTitles)
-            lines << layout.titleLine(DataLogColumns::build(m_devices, m_objects, m_options, m_locale));
+            lines << layout.titleLine(
+                DataLogColumns::build(m_devices, m_objects, m_options, m_locale, DataLogContent::Identifiers));
     }
     QString text;
     for (const QString& line : lines)

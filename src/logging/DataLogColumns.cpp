@@ -67,25 +67,35 @@ DataLogCell humidityCell(float value, bool enabled, const Options& options, cons
 }
 
 std::vector<DataLogColumn> build(const DeviceTable& devices, const ObjectTable& objects, const Options& options,
-                                 const QLocale& locale) {
+                                 const QLocale& locale, DataLogContent content) {
+    const bool ids = content != DataLogContent::Values;
+    const bool values = content != DataLogContent::Identifiers;
+    const auto temperature = [&](float value, bool enabled) {
+        return values ? temperatureCell(value, enabled, options, locale) : DataLogCell{};
+    };
+    const auto humidity = [&](float value, bool enabled) {
+        return values ? humidityCell(value, enabled, options, locale) : DataLogCell{};
+    };
     std::vector<DataLogColumn> columns;
     for (int o = 1; o < static_cast<int>(objects.size()); ++o) {
         const ObjectRecord& object = objects[static_cast<std::size_t>(o)];
-        const QString objectId = objectIdentifier(o);
+        const QString objectId = ids && (object.LogTemperature || object.LogHumidity) ? objectIdentifier(o) : QString();
         if (object.LogTemperature)
-            columns.push_back({objectId, temperatureCell(object.Temperature, true, options, locale)});
+            columns.push_back({objectId, temperature(object.Temperature, true)});
         if (object.LogHumidity)
-            columns.push_back({objectId, humidityCell(object.Humidity, true, options, locale)});
+            columns.push_back({objectId, humidity(object.Humidity, true)});
         for (int k = 1; k <= object.DeviceCount && k < object.Devices.size(); ++k) {
             const int d = object.Devices.at(k);
             if (d < 1 || d >= static_cast<int>(devices.size()))
                 continue;
             const DeviceRecord& device = devices[static_cast<std::size_t>(d)];
-            const QString deviceId = deviceIdentifier(device.family(), d);
+            if (!device.LogTemperature && !device.LogHumidity)
+                continue;
+            const QString deviceId = ids ? deviceIdentifier(device.family(), d) : QString();
             if (device.LogTemperature)
-                columns.push_back({deviceId, temperatureCell(device.Temperature, device.Enabled, options, locale)});
+                columns.push_back({deviceId, temperature(device.Temperature, device.Enabled)});
             if (device.LogHumidity)
-                columns.push_back({deviceId, humidityCell(device.Humidity, device.Enabled, options, locale)});
+                columns.push_back({deviceId, humidity(device.Humidity, device.Enabled)});
         }
     }
     return columns;

@@ -30,13 +30,16 @@ struct DataLogColumn {
     DataLogCell cell;
 };
 
+// What a build fills in: a data line needs only the values, a title line only the identifiers.
+enum class DataLogContent { Both, Values, Identifiers };
+
 // The logged columns, built anew from the tables for every line.
 namespace DataLogColumns {
 
 // Objects from index 1 in table order: the object's temperature and humidity when logged, then those of each
-// of its devices in the order of its Devices list.
+// of its devices in the order of its Devices list. The part content leaves out stays empty.
 std::vector<DataLogColumn> build(const DeviceTable& devices, const ObjectTable& objects, const Options& options,
-                                 const QLocale& locale = QLocale());
+                                 const QLocale& locale = QLocale(), DataLogContent content = DataLogContent::Both);
 
 // " OBJ_" + n in three digits; a longer n fills the digits from the right (" OBJ1234").
 QString objectIdentifier(int index);

@@ -46,8 +46,9 @@ void DataLogLayout::place(QString& line, int position, const QString& text) cons
         position = 1;
     }
     const int end = position - 1 + length(t);
+    // Grown in place: a copy per field would make a line of a thousand fields cost its length squared.
     if (length(line) < end)
-        line = line.leftJustified(end, QLatin1Char(' '));
+        line.resize(end, QLatin1Char(' '));
     line.replace(position - 1, t.size(), t);
 }
 
@@ -78,6 +79,7 @@ QString DataLogLayout::finish(const QString& line) const {
 
 QString DataLogLayout::dataLine(const std::vector<DataLogColumn>& columns) const {
     QString line = start();
+    line.reserve(m_first + static_cast<qsizetype>(columns.size()) * (m_width + 1) + 8);
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const DataLogCell& cell = columns[k].cell;
         if (m_options.LogFixedWidth)
@@ -99,6 +101,7 @@ QString DataLogLayout::eventLine(const QString& word) const {
 
 QString DataLogLayout::titleLine(const std::vector<DataLogColumn>& columns) const {
     QString line = start();
+    line.reserve(m_first + static_cast<qsizetype>(columns.size()) * (m_width + 1) + 8);
     for (std::size_t k = 0; k < columns.size(); ++k) {
         if (m_options.LogFixedWidth)
             place(line, m_first + static_cast<int>(k) * m_width, columns[k].identifier);

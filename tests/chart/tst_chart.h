@@ -13,6 +13,8 @@ private slots:
     void lines_data();
     void lines();
     void singlePointAtLeftEdge();
+    void marksLandAsDrawnOneByOne_data();
+    void marksLandAsDrawnOneByOne();
     void seriesOptions();
     void seriesLimit();
     void paletteForUnsetSeries();

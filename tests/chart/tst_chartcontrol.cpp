@@ -3,6 +3,11 @@
 #include "ChartScale.h"
 #include "tst_chart.h"
 
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
 namespace {
 
 // A table of one label column and the given series, with labels "0", "1", ...
@@ -151,6 +156,72 @@ void ChartControlTest::lines() {
     QCOMPARE(plot.segments.size(), segmentEnds.size());
     for (qsizetype s = 0; s < segmentEnds.size(); ++s)
         QCOMPARE(plot.segments[s].p2(), corner(segmentEnds[s]) + QPointF(15, 15));
+}
+
+void ChartControlTest::marksLandAsDrawnOneByOne_data() {
+    QTest::addColumn<double>("twipsPerPixel");
+    QTest::addColumn<int>("points");
+    QTest::newRow("96 dpi, sparse") << 15.0 << 40;
+    QTest::newRow("96 dpi, dense") << 15.0 << 1000;
+    QTest::newRow("144 dpi") << 10.0 << 300;
+}
+
+// The squares and segments of every series land on the pixels drawing each of them alone would cover: the
+// picture equals the same chart with the series in the background colour and the marks drawn one by one over it.
+void ChartControlTest::marksLandAsDrawnOneByOne() {
+    QFETCH(double, twipsPerPixel);
+    QFETCH(int, points);
+    ChartProperties props;
+    props.ChartType = 1;
+    props.PlotPoints = true;
+    props.AutoScale = true;
+    props.BackColor = 16774388;
+    props.ForeColor = 0;
+    props.Title = QStringLiteral("Температура");
+    props.DisplayLegend = false; // its boxes take the series colours
+    props.HorizontalTickFrequency = 10;
+    ChartData data;
+    SeriesSlots colours;
+    SeriesSlots hidden;
+    for (int j = 0; j < points; ++j)
+        data.labels << QString::number(j);
+    for (int r = 0; r < 3; ++r) {
+        QList<double> values;
+        for (int j = 0; j < points; ++j)
+            values << ((j + 7 * r) % 23 == 0 ? -500.0 : 20.0 + r + 3.0 * std::sin(j * 0.37 + r));
+        data.series << values;
+        colours.colour[std::size_t(r)] = ChartColours::paletteColour(r);
+        colours.legend[std::size_t(r)] = hidden.legend[std::size_t(r)] = QStringLiteral("Sensor %1").arg(r + 1);
+        hidden.colour[std::size_t(r)] = props.BackColor;
+    }
+    const QSize size(640, 420);
+    const QSizeF surface(size.width() * twipsPerPixel, size.height() * twipsPerPixel);
+    const QPalette palette;
+    const auto render = [&](const SeriesSlots& seriesSlots, ChartGeometry& g) {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        ChartProperties copy = props;
+        g = ChartRenderer(p, twipsPerPixel, palette).draw(copy, seriesSlots, data, surface);
+        return image;
+    };
+    ChartGeometry g;
+    const QImage drawn = render(colours, g);
+    QImage expected = render(hidden, g);
+    QVERIFY(g.plotted);
+    QPainter p(&expected);
+    for (int r = 0; r < 3; ++r) {
+        const QColor c = ChartColours::toQColor(colours.colour[std::size_t(r)], palette);
+        const LinePlot plot = ChartRenderer::linePlot(data.series[r], g);
+        for (const QPointF& corner : plot.points) {
+            const QRectF square(corner / twipsPerPixel, QSizeF(30, 30) / twipsPerPixel);
+            p.fillRect(QRectF(square.topLeft(), square.size().expandedTo(QSizeF(1, 1))), c);
+        }
+        p.setPen(QPen(c, 0));
+        for (const QLineF& s : plot.segments)
+            p.drawLine(QLineF(s.p1() / twipsPerPixel, s.p2() / twipsPerPixel));
+    }
+    p.end();
+    QVERIFY(drawn == expected);
 }
 
 void ChartControlTest::singlePointAtLeftEdge() {

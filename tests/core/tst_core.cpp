@@ -12,8 +12,11 @@
 
 #include <QtTest>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 class TestCore : public QObject {
     Q_OBJECT
@@ -28,6 +31,8 @@ private slots:
     void truncatedReadZeroFills();
     void numberFormat_data();
     void numberFormat();
+    void numberFormatMatchesDecimalRounding();
+    void numberFormatFollowsDefaultLocale();
     void floatText_data();
     void floatText();
     void numbersReadBack_data();
@@ -233,6 +238,24 @@ void TestCore::numberFormat_data() {
     QTest::newRow("pads decimals") << 3 << 85.0 << true << "85.000";
     QTest::newRow("rounds to zero without sign") << 1 << -0.04 << true << "0.0";
     QTest::newRow("code") << 4 << -502.0 << true << "-502.0000";
+    QTest::newRow("code, no decimals") << 0 << -502.0 << true << "-502";
+    // A float's decimal text decides, not its binary value (1.45f is a little below 1.45).
+    QTest::newRow("x.x5 up") << 1 << 1.45 << true << "1.5";
+    QTest::newRow("x.x5 negative") << 1 << -1.45 << true << "-1.5";
+    QTest::newRow("x.x5 below one") << 1 << 0.05 << true << "0.1";
+    QTest::newRow("x.xx5 as double") << 2 << 1.005 << false << "1.01";
+    QTest::newRow("five in the last place") << 3 << -0.0005 << true << "-0.001";
+    QTest::newRow("smallest plain value") << 4 << -0.00005 << true << "-0.0001";
+    QTest::newRow("below the last place") << 4 << -0.000049 << true << "0.0000";
+    QTest::newRow("negative zero") << 2 << -0.0 << true << "0.00";
+    QTest::newRow("negative zero, no decimals") << 0 << -0.0 << false << "0";
+    QTest::newRow("0 dec rounds to zero") << 0 << -0.4 << true << "0";
+    QTest::newRow("carry adds a digit") << 1 << 99999.95 << true << "100000.0";
+    QTest::newRow("carry, negative") << 0 << -999.5 << true << "-1000";
+    QTest::newRow("large float, its exact digits") << 2 << 123456789.0 << true << "123456792.00";
+    QTest::newRow("exponent form") << 2 << 1e20 << false << "100000000000000000000.00";
+    QTest::newRow("tiny, exponent form") << 4 << 1e-9 << true << "0.0000";
+    QTest::newRow("tiny negative, exponent form") << 1 << -3e-7 << false << "-0.0";
 }
 
 void TestCore::numberFormat() {
@@ -246,6 +269,68 @@ void TestCore::numberFormat() {
     QCOMPARE(NumberFormat::fromPattern(f.pattern()), f);
     // The locale's separator.
     QCOMPARE(f.format(float(value), QLocale(QLocale::Russian)), QString(expected).replace('.', ','));
+}
+
+namespace {
+
+// The decimal text format() starts from: the shortest that reads back, plain in the range a thermometer meets.
+template <typename T>
+QString decimalText(T value) {
+    char buf[64];
+    const double a = std::fabs(static_cast<double>(value));
+    const auto form = (a == 0.0 || (a >= 1e-5 && a < 1e15)) ? std::chars_format::fixed : std::chars_format::general;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, form);
+    return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+} // namespace
+
+// The fast formatter gives what rounding the value's decimal text gives, over readings, halves, codes and
+// random values of every size, for every decimals setting and in a locale with a comma.
+void TestCore::numberFormatMatchesDecimalRounding() {
+    std::vector<double> values;
+    for (int k = -60 * 16; k <= 130 * 16; ++k)
+        values.push_back(k / 16.0);
+    for (int k = -2000; k <= 2000; ++k)
+        values.push_back(k * 0.005);
+    for (double v : {-501.0, -502.0, -503.0, 85.0, -0.0, 9.99995, -9.99995, 0.99999})
+        values.push_back(v);
+    std::mt19937 random(16);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 22);
+    for (int k = 0; k < 4000; ++k)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    const QLocale russian(QLocale::Russian);
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+        const NumberFormat f = NumberFormat::withDecimals(decimals);
+        for (double v : values) {
+            const float single = static_cast<float>(v);
+            const QString expectedFloat = Numbers::roundDecimalText(decimalText(single), decimals);
+            const QString expectedDouble = Numbers::roundDecimalText(decimalText(v), decimals);
+            if (f.format(single, QLocale::c()) != expectedFloat || f.format(v, QLocale::c()) != expectedDouble)
+                QFAIL(qPrintable(QStringLiteral("%1 with %2 decimals: %3 / %4, expected %5 / %6")
+                                     .arg(decimalText(v))
+                                     .arg(decimals)
+                                     .arg(f.format(single, QLocale::c()), f.format(v, QLocale::c()), expectedFloat,
+                                          expectedDouble)));
+            QCOMPARE(f.format(single, russian), QString(expectedFloat).replace('.', ','));
+        }
+    }
+}
+
+// The decimal sign is remembered per locale: a change of the program's locale still shows at once.
+void TestCore::numberFormatFollowsDefaultLocale() {
+    const QLocale before;
+    const NumberFormat f = NumberFormat::withDecimals(2);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(f.format(21.25f), QStringLiteral("21.25"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(f.format(21.25f), QStringLiteral("21,25"));
+    QCOMPARE(f.format(-3.5), QStringLiteral("-3,50"));
+    QCOMPARE(f.format(std::numeric_limits<float>::infinity()), QStringLiteral("inf"));
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(f.format(21.25f), QStringLiteral("21.25"));
+    QLocale::setDefault(before);
 }
 
 void TestCore::floatText_data() {

@@ -285,6 +285,101 @@ void TestLogging::columnOrder() {
     }
     QCOMPARE(ids, QStringList({"DS10_002", " OBJ_002", "DS28_004", "DS28_001"}));
     QCOMPARE(texts, QStringList({"2.0°", "-503", "55.5%", "1.0°"}));
+    // A data line's build and a title line's build give the same columns, each with its own part.
+    const auto values = DataLogColumns::build(f.devices, f.objects, f.options, QLocale::c(), DataLogContent::Values);
+    const auto titles =
+        DataLogColumns::build(f.devices, f.objects, f.options, QLocale::c(), DataLogContent::Identifiers);
+    QCOMPARE(qsizetype(values.size()), texts.size());
+    QCOMPARE(qsizetype(titles.size()), ids.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        QCOMPARE(values[k].cell.text, texts[qsizetype(k)]);
+        QCOMPARE(titles[k].identifier, ids[qsizetype(k)]);
+    }
+}
+
+// Lines of many fields, some too wide for their field, in both layouts and for each decimals setting: the title
+// and data lines as the log has always written them.
+void TestLogging::wideLines_data() {
+    QTest::addColumn<bool>("fixedWidth");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fixed, 0")
+        << true << 0 << ""
+        << QStringLiteral("14.12.25 10:33:00   OBJ_001  OBJ_001 DS28_001 DS10_002 DS28_003 DS28_004 DS10_005 DS10_005 "
+                          "DS28_006 DS28_007 DS10_008 DS28_009 DS28_010 DS10_011 DS28_012\r\n"
+                          "14.12.25 10:33:00      -12°   100.0%      24°       0°      85°     -55°     125°    45.1%  "
+                          "    Err       0°     -10°   12346°      Err      Off       1°\r\n");
+    QTest::newRow("fixed, 1, comma")
+        << true << 1 << ","
+        << QStringLiteral("14.12.25 10:33:00   OBJ_001  OBJ_001 DS28_001 DS10_002 DS28_003 DS28_004 DS10_005 DS10_005 "
+                          "DS28_006 DS28_007 DS10_008 DS28_009 DS28_010 DS10_011 DS28_012\r\n"
+                          "14.12.25 10:33:00    -12,3°   100,0%    23,5°    -0,1°    85,0°   -55,0°   124,9°    45,1%  "
+                          "    Err     0,1°   -10,0° 12345,7°      Err      Off     1,5°\r\n");
+    QTest::newRow("fixed, 2")
+        << true << 2 << ""
+        << QStringLiteral("14.12.25 10:33:00    OBJ_001   OBJ_001  DS28_001  DS10_002  DS28_003  DS28_004  DS10_005  "
+                          "DS10_005  DS28_006  DS28_007  DS10_008  DS28_009  DS28_010  DS10_011  DS28_012\r\n"
+                          "14.12.25 10:33:00    -12.35°    100.0%    23.50°    -0.06°    85.00°   -55.00°   124.94°    "
+                          " 45.1%       Err     0.05°   -10.00° 12345.68°       Err       Off     1.45°\r\n");
+    QTest::newRow("fixed, 3")
+        << true << 3 << ""
+        << QStringLiteral(
+               "14.12.25 10:33:00     OBJ_001    OBJ_001   DS28_001   DS10_002   DS28_003   DS28_004   DS10_005   "
+               "DS10_005   DS28_006   DS28_007   DS10_008   DS28_009   DS28_010   DS10_011   DS28_012\r\n"
+               "14.12.25 10:33:00    -12.345°     100.0%    23.500°    -0.063°    85.000°   -55.000°   124.938°      "
+               "45.1%        Err     0.050°    -9.995° 12345.678°        Err        Off     1.450°\r\n");
+    QTest::newRow("fixed, 4, comma")
+        << true << 4 << ","
+        << QStringLiteral(
+               "14.12.25 10:33:00      OBJ_001     OBJ_001    DS28_001    DS10_002    DS28_003    DS28_004    DS10_005 "
+               "   DS10_005    DS28_006    DS28_007    DS10_008    DS28_009    DS28_010    DS10_011    DS28_012\r\n"
+               "14.12.25 10:33:00    -12,3450°      100,0%    23,5000°    -0,0625°    85,0000°   -55,0000°   124,9375° "
+               "      45,1%         Err     0,0500°    -9,9950° 12345,6780°         Err         Off     1,4500°\r\n");
+    QTest::newRow("separated, 0")
+        << false << 0 << ""
+        << QStringLiteral("14.12.25;10:33:00; OBJ_001; "
+                          "OBJ_001;DS28_001;DS10_002;DS28_003;DS28_004;DS10_005;DS10_005;DS28_006;DS28_007;DS10_008;"
+                          "DS28_009;DS28_010;DS10_011;DS28_012\r\n"
+                          "14.12.25;10:33:00;-12°;100.0%;24°;0°;85°;-55°;125°;45.1%;Err;0°;-10°;12346°;Err;Off;1°\r\n");
+    QTest::newRow("separated, 4, comma")
+        << false << 4 << ","
+        << QStringLiteral("14.12.25;10:33:00; OBJ_001; "
+                          "OBJ_001;DS28_001;DS10_002;DS28_003;DS28_004;DS10_005;DS10_005;DS28_006;DS28_007;DS10_008;"
+                          "DS28_009;DS28_010;DS10_011;DS28_012\r\n"
+                          "14.12.25;10:33:00;-12,3450°;100,0%;23,5000°;-0,0625°;85,0000°;-55,0000°;124,9375°;45,1%;Err;"
+                          "0,0500°;-9,9950°;12345,6780°;Err;Off;1,4500°\r\n");
+}
+
+void TestLogging::wideLines() {
+    QFETCH(bool, fixedWidth);
+    QFETCH(int, decimals);
+    QFETCH(QString, separator);
+    QFETCH(QString, expected);
+    LogFixture f;
+    f.options.setRoundTo(decimals);
+    f.options.LogFixedWidth = fixedWidth;
+    f.options.LogDecimalSeparator = separator;
+    f.options.LogSaveInfostrings = false;
+    f.options.LogSaveTitles = true;
+    f.objects[1].LogTemperature = true;
+    f.objects[1].LogHumidity = true;
+    f.objects[1].Temperature = -12.345f;
+    f.objects[1].Humidity = 99.95f;
+    const float readings[] = {23.5f, -0.0625f, 85.0f,      -55.0f,   124.9375f, -502.0f,
+                              0.05f, -9.995f,  12345.678f, -1234.5f, 19.0f,     1.45f};
+    for (int i = 0; i < 12; ++i) {
+        const int d =
+            f.addDevice(i % 3 == 1 ? DeviceRecord::FamilyDS18S20 : DeviceRecord::FamilyDS18B20, readings[i], true, 1);
+        f.devices[static_cast<std::size_t>(d)].Enabled = i != 10;
+        if (i == 4) {
+            f.devices[static_cast<std::size_t>(d)].LogHumidity = true;
+            f.devices[static_cast<std::size_t>(d)].Humidity = 45.06f;
+        }
+    }
+    f.log->WriteDataLog(QStringLiteral("Start"));
+    f.log->WriteDataLog(QString());
+    QCOMPARE(Cp1251::decode(f.dataLogBytes()), expected);
 }
 
 void TestLogging::dailyFileName_data() {

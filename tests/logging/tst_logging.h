@@ -27,6 +27,8 @@ private slots:
     void identifiers_data();
     void identifiers();
     void columnOrder();
+    void wideLines_data();
+    void wideLines();
     void dailyFileName_data();
     void dailyFileName();
     void saveLogOffWritesNothing();

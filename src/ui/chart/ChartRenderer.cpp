@@ -26,12 +26,17 @@ ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPal
     , m_tpp(twipsPerPixel > 0 ? twipsPerPixel : 15.0)
     , m_palette(palette) {}
 
+void ChartRenderer::useFont(const QFont& font) {
+    m_p.setFont(font);
+    m_metrics.emplace(m_p.font());
+}
+
 double ChartRenderer::textWidth(const QString& s) const {
-    return QFontMetricsF(m_p.font()).horizontalAdvance(s) * m_tpp;
+    return m_metrics->horizontalAdvance(s) * m_tpp;
 }
 
 double ChartRenderer::textHeight() const {
-    return QFontMetricsF(m_p.font()).height() * m_tpp;
+    return m_metrics->height() * m_tpp;
 }
 
 void ChartRenderer::text(double x, double y, const QString& s, const QColor& c) {
@@ -46,10 +51,37 @@ void ChartRenderer::line(double x1, double y1, double x2, double y2, const QColo
     m_p.drawLine(QPointF(x1 / m_tpp, y1 / m_tpp), QPointF(x2 / m_tpp, y2 / m_tpp));
 }
 
-void ChartRenderer::fill(double x1, double y1, double x2, double y2, const QColor& c) {
+QRectF ChartRenderer::fillRect(double x1, double y1, double x2, double y2) const {
     const QRectF r = QRectF(QPointF(x1 / m_tpp, y1 / m_tpp), QPointF(x2 / m_tpp, y2 / m_tpp)).normalized();
     // At least one pixel, so small marks stay visible on a coarse screen.
-    m_p.fillRect(QRectF(r.topLeft(), r.size().expandedTo(QSizeF(1, 1))), c);
+    return QRectF(r.topLeft(), r.size().expandedTo(QSizeF(1, 1)));
+}
+
+void ChartRenderer::fill(double x1, double y1, double x2, double y2, const QColor& c) {
+    m_p.fillRect(fillRect(x1, y1, x2, y2), c);
+}
+
+// A series' squares and segments, each kind handed to the painter in one call: a thousand calls of each per
+// series cost more than the drawing itself.
+void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints,
+                                   const QColor& c) {
+    const LinePlot plot = linePlot(column, g);
+    if (plotPoints) {
+        QList<QRectF> squares;
+        squares.reserve(plot.points.size());
+        for (const QPointF& p : plot.points)
+            squares.append(fillRect(p.x(), p.y(), p.x() + 2 * PointHalf, p.y() + 2 * PointHalf));
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(c);
+        m_p.drawRects(squares.constData(), static_cast<int>(squares.size()));
+        m_p.setBrush(Qt::NoBrush);
+    }
+    QList<QLineF> segments;
+    segments.reserve(plot.segments.size());
+    for (const QLineF& s : plot.segments)
+        segments.append(QLineF(s.x1() / m_tpp, s.y1() / m_tpp, s.x2() / m_tpp, s.y2() / m_tpp));
+    m_p.setPen(QPen(c, 0));
+    m_p.drawLines(segments.constData(), static_cast<int>(segments.size()));
 }
 
 QColor ChartRenderer::colour(std::int32_t stored) const {
@@ -59,7 +91,7 @@ QColor ChartRenderer::colour(std::int32_t stored) const {
 ChartGeometry ChartRenderer::draw(ChartProperties& props, const SeriesSlots& seriesSlots, const ChartData& data,
                                   QSizeF surface) {
     m_p.fillRect(QRectF(QPointF(0, 0), surface / m_tpp), colour(props.BackColor));
-    m_p.setFont(props.Font);
+    useFont(props.Font);
     double right = surface.width() - Margin;
     double top = 0;
     if (!props.Title.isEmpty())
@@ -71,10 +103,10 @@ ChartGeometry ChartRenderer::draw(ChartProperties& props, const SeriesSlots& ser
 }
 
 void ChartRenderer::drawTitle(ChartProperties& props, double width, double& top) {
-    m_p.setFont(props.TitleFont);
+    useFont(props.TitleFont);
     text((width - textWidth(props.Title)) / 2, 0, props.Title, colour(props.ForeColor));
     top = textHeight();
-    m_p.setFont(props.Font);
+    useFont(props.Font);
 }
 
 void ChartRenderer::drawLegend(const SeriesSlots& seriesSlots, int seriesCount, QSizeF surface, const QColor& fore,
@@ -162,13 +194,7 @@ ChartGeometry ChartRenderer::drawPlot(ChartProperties& props, const SeriesSlots&
         const QColor c = colour(seriesSlots.colour[r]);
         const QList<double>& column = data.series[r];
         if (props.ChartType == 1) {
-            const LinePlot plot = linePlot(column, g);
-            if (props.PlotPoints) {
-                for (const QPointF& p : plot.points)
-                    fill(p.x(), p.y(), p.x() + 2 * PointHalf, p.y() + 2 * PointHalf, c);
-            }
-            for (const QLineF& s : plot.segments)
-                line(s.x1(), s.y1(), s.x2(), s.y2(), c);
+            drawSeriesLine(column, g, props.PlotPoints, c);
         } else {
             double w = roundEven((g.right - g.left - 60) / (double(seriesCount) * n) - 30);
             if (w <= 15)

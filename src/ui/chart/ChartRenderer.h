@@ -3,10 +3,13 @@
 #include "ChartProperties.h"
 #include "ChartScale.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
+
+#include <optional>
 
 class QPainter;
 class QPalette;
@@ -42,11 +45,14 @@ public:
     static LinePlot linePlot(const QList<double>& values, const ChartGeometry& g);
 
 private:
+    void useFont(const QFont& font);
     double textWidth(const QString& text) const;
     double textHeight() const;
     void text(double x, double y, const QString& s, const QColor& colour);
     void line(double x1, double y1, double x2, double y2, const QColor& colour);
     void fill(double x1, double y1, double x2, double y2, const QColor& colour);
+    QRectF fillRect(double x1, double y1, double x2, double y2) const;
+    void drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints, const QColor& colour);
     QColor colour(std::int32_t stored) const;
 
     void drawTitle(ChartProperties& props, double width, double& top);
@@ -57,4 +63,6 @@ private:
     QPainter& m_p;
     double m_tpp;
     const QPalette& m_palette;
+    // Of the painter's font; measuring every label anew costs more than drawing it.
+    std::optional<QFontMetricsF> m_metrics;
 };

@@ -35,6 +35,9 @@ bool sameCell(const QVariant& a, const QVariant& b) {
         // A cell handed on from the last table shares its text.
         return (x.constData() == y.constData() && x.size() == y.size()) || x == y;
     }
+    // The feed's empty cells: a thousand per series, compared on every point.
+    if (a.typeId() == QMetaType::Int && b.typeId() == QMetaType::Int)
+        return *static_cast<const int*>(a.constData()) == *static_cast<const int*>(b.constData());
     return a == b;
 }
 
