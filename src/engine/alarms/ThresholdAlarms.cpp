@@ -98,14 +98,16 @@ struct ThresholdAlarms::Check {
     int row;
     int column;
     std::int32_t normalBackground;
-    QString subject;
-    QString name;
+    // The texts are read from the record only when an alarm starts or ends: decoding them for every record of
+    // every pass cost more than the rest of the check.
+    const char16_t* subject;
+    const FixedText<30>* name;
     bool soundAlarm;
     bool continuousSound;
-    std::array<QString, 2> sound;
+    std::array<const Path*, 2> sound;
     // Devices only: objects start no programs and switch no outputs.
     const DeviceRecord* device = nullptr;
-    std::array<QString, 2> program{};
+    std::array<const Path*, 2> program{};
     std::int32_t port = 0;
     std::array<std::size_t, 2> element{};
     // For the listener: which record, and temperature or humidity.
@@ -115,24 +117,18 @@ struct ThresholdAlarms::Check {
 
     template <typename Record>
     static Check make(Record& r, const Rule<Record>& rule) {
-        return Check{r.*rule.value,
-                     r.*rule.min,
-                     r.*rule.max,
-                     r.*rule.alarmOn,
-                     r.GridRow,
-                     rule.column,
-                     rule.normalBackground,
-                     QString::fromUtf16(rule.subject),
-                     r.Name.text(),
-                     r.SoundAlarm,
-                     r.ContinuousSound,
-                     {(r.*rule.sound[Above]).text(), (r.*rule.sound[Below]).text()}};
+        return Check{r.*rule.value,         r.*rule.min,       r.*rule.max,
+                     r.*rule.alarmOn,       r.GridRow,         rule.column,
+                     rule.normalBackground, rule.subject,      &r.Name,
+                     r.SoundAlarm,          r.ContinuousSound, {&(r.*rule.sound[Above]), &(r.*rule.sound[Below])}};
     }
+
+    QString what() const { return QString::fromUtf16(subject) + name->text(); }
 
     static Check make(DeviceRecord& d, const Rule<DeviceRecord>& rule, const DeviceOutputs& outputs) {
         Check c = make(d, rule);
         c.device = &d;
-        c.program = {(d.*outputs.program[Above]).text(), (d.*outputs.program[Below]).text()};
+        c.program = {&(d.*outputs.program[Above]), &(d.*outputs.program[Below])};
         c.port = d.*outputs.port;
         c.element = outputs.element;
         return c;
@@ -211,7 +207,7 @@ void ThresholdAlarms::check(const Check& c) {
             if (m_lpt.LptAvailable() && d.LptControl && d.LptAction[e] != LptOutputs::NoAction)
                 m_lpt.SetLptBit(c.port, d.LptChannel[e], d.LptAction[e]);
             if (d.RunPrograms)
-                RunProgram(m_services.launcher, c.program[side]);
+                RunProgram(m_services.launcher, c.program[side]->text());
         }
         // A jump to the other side keeps the running alarm: its balloon, colour and sound stay as they are.
         if (c.alarmOn)
@@ -222,7 +218,7 @@ void ThresholdAlarms::check(const Check& c) {
             const QLocale& locale = m_services.locale;
             const QString crlf = QStringLiteral("\r\n");
             const QString text =
-                m_services.timeLine() + crlf + c.subject + c.name + QLatin1Char('\'') + crlf +
+                m_services.timeLine() + crlf + c.what() + QLatin1Char('\'') + crlf +
                 (side == Above ? QStringLiteral("поднялась выше установленного предела:")
                                : QStringLiteral("опустилась ниже установленного предела:")) +
                 crlf + crlf + (side == Above ? QStringLiteral("Макс.:         ") : QStringLiteral("Мин.:         ")) +
@@ -231,7 +227,7 @@ void ThresholdAlarms::check(const Check& c) {
             view.showBalloon(QStringLiteral("Внимание! "), text, BalloonIcon::Warning, BalloonTimeoutMs);
         }
         if (m_options.SndEnabled && c.soundAlarm) {
-            const QString sound = c.sound[side].trimmed();
+            const QString sound = c.sound[side]->text().trimmed();
             if (c.continuousSound) {
                 m_services.sound.playLooping(sound);
                 view.setMuteEnabled(true);
@@ -240,7 +236,7 @@ void ThresholdAlarms::check(const Check& c) {
             }
         }
         c.alarmOn = true;
-        qCDebug(lcEngine) << "alarm raised:" << c.subject + c.name << c.value;
+        qCDebug(lcEngine) << "alarm raised:" << c.what() << c.value;
         notify(c, true, side == Above);
         return;
     }
@@ -254,7 +250,7 @@ void ThresholdAlarms::check(const Check& c) {
     --m_ActiveAlarms;
     view.setCellBackground(c.row, c.column, c.normalBackground);
     c.alarmOn = false;
-    qCDebug(lcEngine) << "alarm cleared:" << c.subject + c.name << c.value;
+    qCDebug(lcEngine) << "alarm cleared:" << c.what() << c.value;
     // The flag does not keep the side; the value that ends the alarm is nearer the limit it had crossed.
     notify(c, false, std::abs(c.value - c.max) <= std::abs(c.value - c.min));
     if (m_ActiveAlarms != 0)
