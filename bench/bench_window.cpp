@@ -4,6 +4,7 @@
 
 #include "AppHost.h"
 #include "DeviceSettingsFile.h"
+#include "GraphFeed.h"
 #include "MainWindow.h"
 #include "MessageSink.h"
 #include "Options.h"
@@ -195,6 +196,10 @@ int main(int argc, char* argv[]) {
     double rssAtFirst = 0;
     QObject::connect(&host.engine().cycle(), &MeasurementCycle::passFinished, [&] {
         ++passes;
+        // The chart is drawn with full series in every measured pass, as after a long run.
+        if (passes == 1)
+            for (int i = 1; i < value("points"); ++i)
+                window.graphFeed().UpdateGraphT();
         // Stalls are watched from the end of the first pass: the start (session, table, chart) is not a pass.
         if (passes == 1 && parser.isSet(QStringLiteral("watch-stalls"))) {
             sinceTick.start();
