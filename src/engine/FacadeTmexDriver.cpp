@@ -124,6 +124,7 @@ void FacadeTmexDriver::TMBlocks(std::int32_t session, std::int32_t, std::vector<
             request.rom = *rom;
         }
         request.send = bytesOf(b.bytes);
+        request.strongPullupAfter = b.strongPullupAfter;
         requests.push_back(std::move(request));
         sent.push_back(i);
     }

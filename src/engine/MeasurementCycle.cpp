@@ -148,6 +148,7 @@ void MeasurementCycle::ReadNextDevice() {
         deliver(unselectable());
     }
     const TmexDriver::RomBuffer rom = romOf(m_c.state.CurrentDevice);
+    m_convertingRom = rom;
     m_c.view.setLamp(LampColour::Green);
     const std::uint64_t pass = m_pass;
     m_bus.run<ConversionStart>(
@@ -201,7 +202,7 @@ void MeasurementCycle::onReadyTimer() {
         return;
     const std::uint64_t pass = m_pass;
     m_bus.run<ConversionRead>(
-        this, [](BusAccess& bus) { return readConversion(bus); },
+        this, [rom = m_convertingRom](BusAccess& bus) { return readConversion(bus, rom); },
         [this, pass](ConversionRead& r) {
             if (stale(pass))
                 return;

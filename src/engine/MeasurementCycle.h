@@ -77,6 +77,8 @@ private:
     std::unique_ptr<CycleTimer> m_ready;
     std::unique_ptr<CycleTimer> m_fastReady;
     std::unique_ptr<CycleTimer> m_readAgain;
+    // The device whose conversion runs in sequential mode: the read selects it again by this ROM.
+    TmexDriver::RomBuffer m_convertingRom{};
     std::uint32_t m_waitStart = 0;
     bool m_graphChangesOnly = false;
     // Counts passes and stops; a job's result that comes back after either is dropped.

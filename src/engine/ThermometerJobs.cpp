@@ -37,83 +37,72 @@ bool readScratchpad(BusAccess& bus, ScratchpadRead& read) {
 
 namespace {
 
-bool lineReleased(BusAccess& bus) {
-    return bus.driver.TMTouchByte(bus.session, Command::ReadSlot) == 1;
+// The line test and the read of one device, to be sent in a list of blocks.
+void appendTestAndRead(std::vector<TmexDriver::Block>& blocks, const TmexDriver::RomBuffer& rom) {
+    std::vector<std::uint8_t> readCommand(10, Command::ReadByte);
+    readCommand[0] = Command::ReadScratchpad;
+    blocks.push_back({TmexDriver::Select::None, {}, {Command::ReadSlot}, false, false});
+    blocks.push_back({TmexDriver::Select::Match, rom, std::move(readCommand), false, false});
+}
+
+// What a test and read pair gave; false when the test failed, which leaves the read unused.
+bool takeTestAndRead(const TmexDriver::Block& test, const TmexDriver::Block& read, ConversionRead& r) {
+    // A failed exchange reads as a line held low, as a single touched byte does.
+    r.released = test.done && test.bytes[0] == 1;
+    if (!r.released)
+        return false;
+    r.selected = read.done;
+    if (r.selected) {
+        std::copy(read.bytes.begin() + 1, read.bytes.begin() + 9, r.scratchpad.bytes.begin());
+        r.scratchpad.crcByte = read.bytes[9];
+    }
+    return true;
 }
 
 } // namespace
 
 ConversionStart startConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
+    // The pull-up goes on the last block, right after Convert T. When the first selection fails the second still
+    // goes out with it; the result is the same failed selection, and the next operation ends the pull-up as before.
+    std::vector<TmexDriver::Block> blocks{{TmexDriver::Select::Match, rom, {Command::RecallE2}, false, false},
+                                          {TmexDriver::Select::Match, rom, {Command::ConvertT}, true, false}};
+    bus.driver.TMBlocks(bus.session, bus.state, blocks);
     ConversionStart r;
-    setRom(bus, rom);
-    std::vector<std::uint8_t> recall{Command::RecallE2};
-    r.selected = selectAndTouch(bus, recall);
-    if (!r.selected)
-        return r;
-    std::vector<std::uint8_t> convert{Command::ConvertT};
-    r.reselected = selectAndTouch(bus, convert, true);
+    r.selected = blocks[0].done;
+    r.reselected = r.selected && blocks[1].done;
     return r;
 }
 
-ConversionRead readConversion(BusAccess& bus) {
+ConversionRead readConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
+    std::vector<TmexDriver::Block> blocks;
+    appendTestAndRead(blocks, rom);
+    bus.driver.TMBlocks(bus.session, bus.state, blocks);
     ConversionRead r;
-    r.released = lineReleased(bus);
-    if (r.released)
-        r.selected = readScratchpad(bus, r.scratchpad);
+    takeTestAndRead(blocks[0], blocks[1], r);
     endStrongPullup(bus);
-    return r;
-}
-
-ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom) {
-    ConversionRead r;
-    setRom(bus, rom);
-    r.released = lineReleased(bus);
-    if (r.released) {
-        r.selected = readScratchpad(bus, r.scratchpad);
-    } else {
-        // A sensor that is still converting holds every read slot low until a reset ends the status phase; without
-        // one the next device's test would fail too, and so on down the line.
-        bus.driver.TMTouchReset(bus.session);
-    }
     return r;
 }
 
 std::vector<ConversionRead> readAllAfterCommonConversion(BusAccess& bus,
                                                          const std::vector<TmexDriver::RomBuffer>& roms) {
     std::vector<ConversionRead> reads(roms.size());
-    std::vector<std::uint8_t> readCommand(10, Command::ReadByte);
-    readCommand[0] = Command::ReadScratchpad;
     std::size_t next = 0;
     while (next < roms.size()) {
         const std::size_t count = std::min(FastReadBatch, roms.size() - next);
         std::vector<TmexDriver::Block> blocks;
         blocks.reserve(2 * count);
-        for (std::size_t k = 0; k < count; ++k) {
-            blocks.push_back({TmexDriver::Select::None, {}, {Command::ReadSlot}, false});
-            blocks.push_back({TmexDriver::Select::Match, roms[next + k], readCommand, false});
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            appendTestAndRead(blocks, roms[next + k]);
         bus.driver.TMBlocks(bus.session, bus.state, blocks);
         std::size_t k = 0;
-        for (; k < count; ++k) {
-            const TmexDriver::Block& test = blocks[2 * k];
-            const TmexDriver::Block& read = blocks[2 * k + 1];
-            ConversionRead& r = reads[next + k];
-            // A failed exchange reads as a line held low, as a single touched byte does.
-            r.released = test.done && test.bytes[0] == 1;
-            if (!r.released)
-                break;
-            r.selected = read.done;
-            if (r.selected) {
-                std::copy(read.bytes.begin() + 1, read.bytes.begin() + 9, r.scratchpad.bytes.begin());
-                r.scratchpad.crcByte = read.bytes[9];
-            }
-        }
+        while (k < count && takeTestAndRead(blocks[2 * k], blocks[2 * k + 1], reads[next + k]))
+            ++k;
         if (k == count) {
             next += count;
             continue;
         }
-        // As after a single failed test: a reset ends the status phase of a sensor still converting, and the next
-        // device's test comes after it.
+        // A sensor still converting holds every read slot low until a reset ends its status phase; without one the
+        // next device's test would fail too, and so on down the line.
         bus.driver.TMTouchReset(bus.session);
         next += k + 1;
     }

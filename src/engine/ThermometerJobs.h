@@ -34,10 +34,11 @@ struct ScratchpadRead {
     std::uint8_t crc() const;
 };
 
-// Sequential mode, one device: select, Recall E2, select again, strong pull-up after Convert T.
+// Sequential mode, one device: select and Recall E2, select again and Convert T with the strong pull-up after it,
+// both as one driver call.
 struct ConversionStart {
-    bool selected = false;   // the first TMAccess
-    bool reselected = false; // the TMAccess after Recall E2; the conversion runs only when both succeeded
+    bool selected = false;   // the first selection
+    bool reselected = false; // the selection after Recall E2; the conversion counts only when both succeeded
 };
 ConversionStart startConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom);
 
@@ -47,15 +48,13 @@ struct ConversionRead {
     bool selected = false;
     ScratchpadRead scratchpad;
 };
-// Sequential mode: the device is still selected from the conversion.
-ConversionRead readConversion(BusAccess& bus);
-// Fast mode, one device after the common conversion: ROM set, line test, selection, read. A failed line test
-// ends with a reset, so that the next device's test is not held by the same sensor.
-ConversionRead readAfterCommonConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom);
-// Fast mode, every device after the common conversion: the same line traffic and results as
-// readAfterCommonConversion for each in turn, but the tests and reads of up to FastReadBatch devices go to the
-// driver as one call. A device whose test fails ends its call there (what the driver read for the devices after it
-// is dropped), the reset follows, and the next call starts with the next device.
+// Sequential mode: the line test, then the selection of the device given and its nine bytes, as one driver call.
+// The read goes out whatever the test gives (the driver gets both at once); after a failed test it is dropped.
+ConversionRead readConversion(BusAccess& bus, const TmexDriver::RomBuffer& rom);
+// Fast mode, every device after the common conversion: for each in turn the line test, the selection and the read,
+// and the tests and reads of up to FastReadBatch devices go to the driver as one call. A device whose test fails
+// ends its call there (what the driver read for the devices after it is dropped); a reset follows, so that a sensor
+// still converting no longer holds the next device's test, and the next call starts with the next device.
 constexpr std::size_t FastReadBatch = 32;
 std::vector<ConversionRead> readAllAfterCommonConversion(BusAccess& bus,
                                                          const std::vector<TmexDriver::RomBuffer>& roms);

@@ -24,7 +24,7 @@ void TmexDriver::TMBlocks(std::int32_t session, std::int32_t state, std::vector<
             RomBuffer rom = b.rom;
             TMRom(session, state, rom);
         }
-        b.done = TMBlock(session, state, b.select, b.bytes, false);
+        b.done = TMBlock(session, state, b.select, b.bytes, b.strongPullupAfter);
     }
 }
 

@@ -49,12 +49,14 @@ public:
                          bool strongPullupAfter);
 
     // Several TMBlock calls in a row, each with its own ROM for Match (given to TMRom first, so TMRom's ROM is the
-    // last Match block's afterwards). done is TMBlock's result; a block that fails does not stop the next. An
-    // adapter that can send them all in one exchange overrides this; the default calls TMRom and TMBlock.
+    // last Match block's afterwards). done is TMBlock's result; a block that fails does not stop the next. Only the
+    // last block may ask for the strong pull-up. An adapter that can send them all in one exchange overrides this;
+    // the default calls TMRom and TMBlock.
     struct Block {
         Select select = Select::Match;
         RomBuffer rom{};
         std::vector<std::uint8_t> bytes;
+        bool strongPullupAfter = false;
         bool done = false;
     };
     virtual void TMBlocks(std::int32_t session, std::int32_t state, std::vector<Block>& blocks);
