@@ -24,6 +24,8 @@ private slots:
     void whatACallWrites();
     void valueTexts_data();
     void valueTexts();
+    void keptValueTextsFollowSettings_data();
+    void keptValueTextsFollowSettings();
     void identifiers_data();
     void identifiers();
     void columnOrder();
