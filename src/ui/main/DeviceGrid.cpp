@@ -149,9 +149,8 @@ QColor DeviceGrid::toQColor(std::int32_t bgr) {
 }
 
 QTableWidgetItem* DeviceGrid::cell(int row, int column) const {
-    if (row < 1 || row > rowCount() || column < 0 || column >= columnCount())
-        return nullptr;
-    return item(row - 1, column);
+    // item() gives nothing outside the table itself; a pass asks for thousands of cells.
+    return row >= 1 ? item(row - 1, column) : nullptr;
 }
 
 QString DeviceGrid::cellText(int row, int column) const {
