@@ -17,7 +17,8 @@ public:
     // Forgets every text when the options or the locale that shape them have changed since the last call.
     void prepare(const Options& options, const QLocale& locale);
 
-    // What DataLogColumns::temperatureCell and humidityCell give for the options and locale of prepare().
+    // What DataLogColumns::temperatureCell and humidityCell give for the options and locale of prepare(); the
+    // reference holds until the next look-up.
     const DataLogCell& temperature(float value, bool enabled);
     const DataLogCell& humidity(float value, bool enabled);
 

@@ -244,6 +244,22 @@ void TestLogging::valueTexts() {
         QCOMPARE(humidity ? cache.humidity(value, enabled) : cache.temperature(value, enabled), cell);
 }
 
+// Values that keep wandering fill the cache past its bound; every text stays right across the clearing.
+void TestLogging::keptValueTextsBounded() {
+    Options options = Options::defaults(QStringLiteral("/tmp"));
+    options.setRoundTo(4);
+    const QLocale comma(QLocale::German, QLocale::Germany);
+    DataLogCellCache cache;
+    cache.prepare(options, comma);
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 5000; ++k) {
+            const float value = -40.0f + 0.0625f * float(k);
+            QCOMPARE(cache.temperature(value, true), DataLogColumns::temperatureCell(value, true, options, comma));
+            QCOMPARE(cache.humidity(value, true), DataLogColumns::humidityCell(value, true, options, comma));
+        }
+    }
+}
+
 // A data line reuses the value texts of earlier lines; each setting that shapes them, changed between two lines,
 // must still reach the second. Every line is compared with one built afresh from the tables.
 void TestLogging::keptValueTextsFollowSettings_data() {

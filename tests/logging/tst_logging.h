@@ -24,6 +24,7 @@ private slots:
     void whatACallWrites();
     void valueTexts_data();
     void valueTexts();
+    void keptValueTextsBounded();
     void keptValueTextsFollowSettings_data();
     void keptValueTextsFollowSettings();
     void identifiers_data();
