@@ -29,7 +29,7 @@ const DataLogCell& DataLogCellCache::humidity(float value, bool enabled) {
 }
 
 const DataLogCell& DataLogCellCache::lookUp(float value, bool enabled, bool humidity) {
-    // The value's bits, not its number: 0.0 and -0.0 are written differently.
+    // Keyed by the value's bits, so values that compare equal but differ (0.0 and -0.0) never share a text.
     const std::uint64_t key = std::uint64_t(std::bit_cast<std::uint32_t>(value)) | (std::uint64_t(enabled) << 32) |
                               (std::uint64_t(humidity) << 33);
     const auto found = m_cells.constFind(key);
