@@ -39,6 +39,17 @@ char encodeChar(QChar c) {
     // Cyrillic letters А..я are one contiguous run in both tables.
     if (u >= 0x0410 && u <= 0x044F)
         return static_cast<char>(0xC0 + (u - 0x0410));
+    // The degree sign of every logged temperature, and its neighbours, are found by table, not by search.
+    static const std::array<char, 0x20> latinHigh = [] {
+        std::array<char, 0x20> bytes{};
+        for (std::size_t i = 0; i < kHigh.size(); ++i) {
+            if (kHigh[i] >= 0x00A0 && kHigh[i] < 0x00C0)
+                bytes[kHigh[i] - 0x00A0] = static_cast<char>(0x80 + i);
+        }
+        return bytes;
+    }();
+    if (u >= 0x00A0 && u < 0x00C0)
+        return latinHigh[u - 0x00A0] != 0 ? latinHigh[u - 0x00A0] : '?';
     for (std::size_t i = 0; i < kHigh.size(); ++i) {
         if (kHigh[i] == u && u != 0xFFFD)
             return static_cast<char>(0x80 + i);
@@ -47,10 +58,11 @@ char encodeChar(QChar c) {
 }
 
 QByteArray encode(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size());
+    // Sized once and written in place: a data-log line of a thousand values is ten thousand characters.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* to = out.data();
     for (QChar c : text)
-        out.append(encodeChar(c));
+        *to++ = encodeChar(c);
     return out;
 }
 

@@ -47,7 +47,7 @@ QByteArray DataLog::textFor(const QString& event) const {
     QStringList lines;
     if (event.isEmpty()) {
         lines << layout.dataLine(
-            DataLogColumns::build(m_devices, m_objects, m_options, m_locale, DataLogContent::Values));
+            DataLogColumns::build(m_devices, m_objects, m_options, m_locale, DataLogContent::Values, &m_cells));
     } else {
         if (m_options.LogSaveInfostrings)
             lines << layout.eventLine(event);
@@ -55,10 +55,12 @@ QByteArray DataLog::textFor(const QString& event) const {
             lines << layout.titleLine(
                 DataLogColumns::build(m_devices, m_objects, m_options, m_locale, DataLogContent::Identifiers));
     }
-    QString text;
-    for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
-    return Cp1251::encode(text);
+    QByteArray text;
+    for (const QString& line : lines) {
+        text += Cp1251::encode(line);
+        text += "\r\n";
+    }
+    return text;
 }
 
 void DataLog::WriteDataLog(const QString& event) {

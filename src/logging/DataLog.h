@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataLogCellCache.h"
 #include "LogClock.h"
 #include "LogStamp.h"
 #include "Tables.h"
@@ -12,7 +13,8 @@ struct Options;
 class LogFileWriter;
 
 // The data log: one line of readings per pass, event lines and the column titles, for other programs to read.
-// Reads the tables, the options and the stamp on every call and keeps nothing between calls. UI thread only.
+// Reads the tables, the options and the stamp on every call; keeps only the texts of values already logged.
+// UI thread only.
 class DataLog {
 public:
     // Every reference must outlive the data log; the clock names today's file.
@@ -40,4 +42,5 @@ private:
     LogFileWriter& m_writer;
     NowFunction m_now;
     QLocale m_locale;
+    mutable DataLogCellCache m_cells;
 };

@@ -1,5 +1,6 @@
 #include "DataLogColumns.h"
 
+#include "DataLogCellCache.h"
 #include "NumberFormat.h"
 #include "Options.h"
 #include "ReadingCode.h"
@@ -67,16 +68,23 @@ DataLogCell humidityCell(float value, bool enabled, const Options& options, cons
 }
 
 std::vector<DataLogColumn> build(const DeviceTable& devices, const ObjectTable& objects, const Options& options,
-                                 const QLocale& locale, DataLogContent content) {
+                                 const QLocale& locale, DataLogContent content, DataLogCellCache* cache) {
     const bool ids = content != DataLogContent::Values;
     const bool values = content != DataLogContent::Identifiers;
+    if (cache && values)
+        cache->prepare(options, locale);
     const auto temperature = [&](float value, bool enabled) {
-        return values ? temperatureCell(value, enabled, options, locale) : DataLogCell{};
+        if (!values)
+            return DataLogCell{};
+        return cache ? cache->temperature(value, enabled) : temperatureCell(value, enabled, options, locale);
     };
     const auto humidity = [&](float value, bool enabled) {
-        return values ? humidityCell(value, enabled, options, locale) : DataLogCell{};
+        if (!values)
+            return DataLogCell{};
+        return cache ? cache->humidity(value, enabled) : humidityCell(value, enabled, options, locale);
     };
     std::vector<DataLogColumn> columns;
+    columns.reserve(devices.size() + 2 * objects.size());
     for (int o = 1; o < static_cast<int>(objects.size()); ++o) {
         const ObjectRecord& object = objects[static_cast<std::size_t>(o)];
         const QString objectId = ids && (object.LogTemperature || object.LogHumidity) ? objectIdentifier(o) : QString();

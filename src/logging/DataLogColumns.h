@@ -8,6 +8,7 @@
 #include <vector>
 
 struct Options;
+class DataLogCellCache;
 
 // How a value text sits in its fixed-width field; field positions count from the field's first character u.
 enum class DataLogPlacement {
@@ -37,9 +38,11 @@ enum class DataLogContent { Both, Values, Identifiers };
 namespace DataLogColumns {
 
 // Objects from index 1 in table order: the object's temperature and humidity when logged, then those of each
-// of its devices in the order of its Devices list. The part content leaves out stays empty.
+// of its devices in the order of its Devices list. The part content leaves out stays empty. A cache, when given,
+// supplies the value texts it already holds.
 std::vector<DataLogColumn> build(const DeviceTable& devices, const ObjectTable& objects, const Options& options,
-                                 const QLocale& locale = QLocale(), DataLogContent content = DataLogContent::Both);
+                                 const QLocale& locale = QLocale(), DataLogContent content = DataLogContent::Both,
+                                 DataLogCellCache* cache = nullptr);
 
 // " OBJ_" + n in three digits; a longer n fills the digits from the right (" OBJ1234").
 QString objectIdentifier(int index);

@@ -53,6 +53,13 @@ void TestCore::cp1251RoundTrip() {
     QCOMPARE(static_cast<unsigned char>(bytes.at(bytes.indexOf('\xB0'))), 0xB0);
     QCOMPARE(Cp1251::decode(bytes), text);
     QCOMPARE(Cp1251::encode(QStringLiteral("€✓")), QByteArray("\x88?"));
+    // Every assigned byte comes back from its character; 0x98 has none.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(b == 0x98 ? '?' : char(b));
+    QCOMPARE(Cp1251::encode(Cp1251::decode(all)), all);
+    // Latin-1 signs the code page lacks, among the ones it has.
+    QCOMPARE(Cp1251::encode(QStringLiteral("\u00A1\u00A0\u00A5\u00BF\u00BB\u00C0")), QByteArray("?\xA0??\xBB?"));
 }
 
 void TestCore::fixedTextCutsAndTrims() {

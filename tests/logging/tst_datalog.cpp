@@ -1,6 +1,8 @@
 #include "Cp1251.h"
 #include "DataLog.h"
+#include "DataLogCellCache.h"
 #include "DataLogColumns.h"
+#include "DataLogLayout.h"
 #include "FileErrorLog.h"
 #include "LogFixture.h"
 #include "tst_logging.h"
@@ -235,6 +237,78 @@ void TestLogging::valueTexts() {
                                       : DataLogColumns::temperatureCell(value, enabled, options, locale);
     QCOMPARE(cell.text, text);
     QCOMPARE(int(cell.placement), placement);
+    // The cache of the data lines gives the same cell on its first look-up (formatted) and on the next (kept).
+    DataLogCellCache cache;
+    cache.prepare(options, locale);
+    for (int k = 0; k < 2; ++k)
+        QCOMPARE(humidity ? cache.humidity(value, enabled) : cache.temperature(value, enabled), cell);
+}
+
+// Values that keep wandering fill the cache past its bound; every text stays right across the clearing.
+void TestLogging::keptValueTextsBounded() {
+    Options options = Options::defaults(QStringLiteral("/tmp"));
+    options.setRoundTo(4);
+    const QLocale comma(QLocale::German, QLocale::Germany);
+    DataLogCellCache cache;
+    cache.prepare(options, comma);
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 5000; ++k) {
+            const float value = -40.0f + 0.0625f * float(k);
+            QCOMPARE(cache.temperature(value, true), DataLogColumns::temperatureCell(value, true, options, comma));
+            QCOMPARE(cache.humidity(value, true), DataLogColumns::humidityCell(value, true, options, comma));
+        }
+    }
+}
+
+// A data line reuses the value texts of earlier lines; each setting that shapes them, changed between two lines,
+// must still reach the second. Every line is compared with one built afresh from the tables.
+void TestLogging::keptValueTextsFollowSettings_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("decimals") << "decimals";
+    QTest::newRow("decimal separator") << "separator";
+    QTest::newRow("symbols") << "symbols";
+    QTest::newRow("error values") << "errval";
+    QTest::newRow("a value becomes a code") << "code";
+    QTest::newRow("a device switched off") << "disabled";
+}
+
+void TestLogging::keptValueTextsFollowSettings() {
+    QFETCH(QString, change);
+    LogFixture f;
+    f.options.setRoundTo(1);
+    f.objects[1].LogTemperature = true;
+    f.objects[1].LogHumidity = true;
+    f.objects[1].Temperature = 20.0f;
+    f.objects[1].Humidity = 20.0f; // the same number as a temperature and as a humidity
+    const int a = f.addDevice(DeviceRecord::FamilyDS18B20, 20.0f);
+    const int b = f.addDevice(DeviceRecord::FamilyDS18S20, -0.0625f);
+    f.addDevice(DeviceRecord::FamilyDS18B20, 20.0f);
+    f.addDevice(DeviceRecord::FamilyDS18B20, -502.0f); // "Err", or its code with LogWriteErrVal
+    DataLog& log = f.log->dataLog();
+    const auto fresh = [&] {
+        const DataLogLayout layout(f.options, f.log->stamp().StampDate, f.log->stamp().StampTime);
+        return Cp1251::encode(layout.dataLine(DataLogColumns::build(f.devices, f.objects, f.options, QLocale::c()))) +
+               "\r\n";
+    };
+    const QByteArray first = log.textFor(QString());
+    QCOMPARE(first, fresh());
+    if (change == QLatin1String("decimals"))
+        f.options.setRoundTo(3);
+    else if (change == QLatin1String("separator"))
+        f.options.LogDecimalSeparator = QStringLiteral(",");
+    else if (change == QLatin1String("symbols"))
+        f.options.LogWriteSymbols = !f.options.LogWriteSymbols;
+    else if (change == QLatin1String("errval"))
+        f.options.LogWriteErrVal = !f.options.LogWriteErrVal;
+    else if (change == QLatin1String("code"))
+        f.devices[static_cast<std::size_t>(b)].Temperature = -502.0f;
+    else if (change == QLatin1String("disabled"))
+        f.devices[static_cast<std::size_t>(a)].Enabled = false;
+    const QByteArray second = log.textFor(QString());
+    QCOMPARE(second, fresh());
+    // Each change shows in the line, so a text kept from the first line would be caught.
+    QCOMPARE(second != first, !change.isEmpty());
 }
 
 void TestLogging::identifiers_data() {

@@ -24,6 +24,9 @@ private slots:
     void whatACallWrites();
     void valueTexts_data();
     void valueTexts();
+    void keptValueTextsBounded();
+    void keptValueTextsFollowSettings_data();
+    void keptValueTextsFollowSettings();
     void identifiers_data();
     void identifiers();
     void columnOrder();

@@ -267,6 +267,12 @@ void LayoutTest::lampRepaintsOnChange() {
         const QColor centre = s.grab().toImage().pixelColor(lampCentre);
         const bool greenLeads = centre.green() > centre.red();
         QCOMPARE(greenLeads, step.shade == Qt::green);
+        // The lamp's square painted on its own, as its repaint comes, is what the whole strip shows there.
+        const QRect lamp(s.width() - 32, 5, 13, 13);
+        QImage alone(s.size(), QImage::Format_RGB32);
+        alone.fill(Qt::magenta);
+        s.render(&alone, lamp.topLeft(), QRegion(lamp));
+        QCOMPARE(alone.copy(lamp), s.grab().toImage().convertToFormat(QImage::Format_RGB32).copy(lamp));
         // Set again for each thermometer of a pass: nothing to repaint.
         QCoreApplication::sendPostedEvents();
         counter.paints = 0;

@@ -244,6 +244,56 @@ void DeviceTableTest::cellBurstToldOnce() {
     QCOMPARE(told.last().at(1).value<QModelIndex>(), g.model()->index(0, 5));
 }
 
+// A pass writes every value cell and the alarms set colours; only what differs from the cell is told to the view.
+void DeviceTableTest::onlyChangedCellsTold_data() {
+    QTest::addColumn<bool>("colour"); // else a text
+    QTest::addColumn<bool>("same");
+    QTest::newRow("new text") << false << false;
+    QTest::newRow("same text") << false << true;
+    QTest::newRow("new colour") << true << false;
+    QTest::newRow("same colour") << true << true;
+}
+
+void DeviceTableTest::onlyChangedCellsTold() {
+    QFETCH(bool, colour);
+    QFETCH(bool, same);
+    WindowFixture f;
+    f.addSample();
+    MainWindow& w = f.open();
+    DeviceGrid& g = *w.grid();
+    const std::int32_t red = EngineColour::AlarmRed;
+    const std::int32_t white = EngineColour::White;
+    w.setCellText(2, 5, QStringLiteral("21.5"));
+    w.setCellBackground(2, 5, red);
+    w.setCellBackground(4, 9, white);
+    QCoreApplication::processEvents();
+    QSignalSpy told(g.model(), &QAbstractItemModel::dataChanged);
+
+    if (colour)
+        w.setCellBackground(2, 5, same ? red : white);
+    else
+        w.setCellText(2, 5, same ? QStringLiteral("21.5") : QStringLiteral("22.0"));
+    // Cells elsewhere set to what they hold, as the rest of a pass does: they do not widen the notice.
+    w.setCellText(5, 8, g.cellText(5, 8));
+    w.setCellText(6, 1, g.cellText(6, 1));
+    w.setCellBackground(4, 9, white);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(g.cellText(2, 5), !colour && !same ? QStringLiteral("22.0") : QStringLiteral("21.5"));
+    QCOMPARE(g.cellBackground(2, 5), DeviceGrid::toQColor(colour && !same ? white : red));
+    QCOMPARE(told.count(), same ? 0 : 1);
+    if (same)
+        return;
+    QCOMPARE(told.first().at(0).value<QModelIndex>(), g.model()->index(1, 5));
+    QCOMPARE(told.first().at(1).value<QModelIndex>(), g.model()->index(1, 5));
+    const auto roles = told.first().at(2).value<QList<int>>();
+    QCOMPARE(roles.contains(Qt::BackgroundRole), colour);
+    QVERIFY(colour || roles.contains(Qt::DisplayRole));
+    // The view draws what the model holds.
+    QCOMPARE(g.model()->index(1, 5).data(colour ? Qt::BackgroundRole : Qt::DisplayRole),
+             colour ? QVariant(QBrush(DeviceGrid::toQColor(white))) : QVariant(QStringLiteral("22.0")));
+}
+
 void DeviceTableTest::columnLayoutRoundTrip() {
     WindowFixture f;
     f.home.store.setValue(QStringLiteral("ColumnsWidth"), QStringLiteral("ColWidth3"), QStringLiteral("1500"));

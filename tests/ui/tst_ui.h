@@ -55,6 +55,8 @@ private slots:
     void doubleClick();
     void rowRefresh();
     void cellBurstToldOnce();
+    void onlyChangedCellsTold_data();
+    void onlyChangedCellsTold();
     void columnLayoutRoundTrip();
     void columnMenu();
     void defaultWidthsShowWholeTexts_data();

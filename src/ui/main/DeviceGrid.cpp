@@ -149,9 +149,8 @@ QColor DeviceGrid::toQColor(std::int32_t bgr) {
 }
 
 QTableWidgetItem* DeviceGrid::cell(int row, int column) const {
-    if (row < 1 || row > rowCount() || column < 0 || column >= columnCount())
-        return nullptr;
-    return item(row - 1, column);
+    // item() gives nothing outside the table itself; a pass asks for thousands of cells.
+    return row >= 1 ? item(row - 1, column) : nullptr;
 }
 
 QString DeviceGrid::cellText(int row, int column) const {
@@ -161,7 +160,8 @@ QString DeviceGrid::cellText(int row, int column) const {
 
 void DeviceGrid::setCellText(int row, int column, const QString& text) {
     QTableWidgetItem* it = cell(row, column);
-    if (!it)
+    // A pass writes every value cell, most with the text they already show: only a change is worth a notice.
+    if (!it || it->text() == text)
         return;
     {
         const QSignalBlocker quiet(model());
@@ -189,16 +189,28 @@ void DeviceGrid::tellChanged() {
     const QModelIndex topLeft = model()->index(m_changedTop, m_changedLeft);
     const QModelIndex bottomRight = model()->index(m_changedBottom, m_changedRight);
     m_changedTop = m_changedBottom = m_changedLeft = m_changedRight = -1;
+    QList<int> roles = {Qt::DisplayRole, Qt::EditRole};
+    if (m_changedBackground)
+        roles.append(Qt::BackgroundRole);
+    m_changedBackground = false;
     // The table may have shrunk since: then the whole of it is told.
     if (topLeft.isValid() && bottomRight.isValid())
-        emit model()->dataChanged(topLeft, bottomRight, {Qt::DisplayRole, Qt::EditRole});
+        emit model()->dataChanged(topLeft, bottomRight, roles);
     else if (rowCount() > 0 && columnCount() > 0)
         emit model()->dataChanged(model()->index(0, 0), model()->index(rowCount() - 1, columnCount() - 1));
 }
 
 void DeviceGrid::setCellBackground(int row, int column, std::int32_t colour) {
-    if (QTableWidgetItem* it = cell(row, column))
-        it->setBackground(toQColor(colour));
+    QTableWidgetItem* it = cell(row, column);
+    const QColor wanted = toQColor(colour);
+    if (!it || (it->background().style() == Qt::SolidPattern && it->background().color() == wanted))
+        return;
+    {
+        const QSignalBlocker quiet(model());
+        it->setBackground(wanted);
+    }
+    m_changedBackground = true;
+    noteChanged(row - 1, column);
 }
 
 QColor DeviceGrid::cellBackground(int row, int column) const {

@@ -83,14 +83,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // The cells set since the view was last told, told in one notice when the event loop turns: a pass sets a
-    // value cell for every thermometer, and a notice each repainted and re-measured the view as often.
+    // The cells changed since the view was last told, told in one notice when the event loop turns: a pass sets
+    // a value cell for every thermometer, and a notice each repainted and re-measured the view as often. A text
+    // or colour the cell already has is no change.
     void noteChanged(int row, int column);
     void tellChanged();
     int m_changedTop = -1;
     int m_changedBottom = -1;
     int m_changedLeft = -1;
     int m_changedRight = -1;
+    bool m_changedBackground = false;
 
     QTableWidgetItem* cell(int row, int column) const;
     void writeObjectRow(int row, int o);

@@ -567,7 +567,10 @@ void MainWindow::modifyTrayIcon(const QString& picture, const QString& tooltip) 
 }
 
 void MainWindow::setTableRedraw(bool enabled) {
-    m_grid->setUpdatesEnabled(enabled);
+    // Nothing is drawn while the engine rewrites a column (it holds the UI thread), and the grid gathers the
+    // changed cells into one notice when the event loop turns. Switching the grid's drawing off and on would
+    // only repaint the whole of it, headers and scroll bars included, after every pass.
+    Q_UNUSED(enabled);
 }
 
 void MainWindow::updateGraphT() {

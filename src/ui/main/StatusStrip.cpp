@@ -200,10 +200,16 @@ void StatusStrip::layoutPanels() {
     m_panels[0].width = m_panels[1].left - 3;
 }
 
-void StatusStrip::paintEvent(QPaintEvent*) {
+void StatusStrip::paintEvent(QPaintEvent* event) {
     layoutPanels();
     QPainter p(this);
     const QPalette& pal = palette();
+    // The lamp alone changes while the cycle runs; no frame, text or grip line crosses its square.
+    if (lampRect().contains(event->rect())) {
+        p.fillRect(event->rect(), pal.color(QPalette::Window));
+        drawLamp(p);
+        return;
+    }
     const QColor highlight = pal.color(QPalette::Light);
     const QColor workspace = pal.color(QPalette::Mid);
     const QColor buttonText = pal.color(QPalette::ButtonText);
@@ -250,6 +256,10 @@ void StatusStrip::paintEvent(QPaintEvent*) {
                    fm.elidedText(firstText, Qt::ElideRight, room));
     }
 
+    drawLamp(p);
+}
+
+void StatusStrip::drawLamp(QPainter& p) {
     Pictures::Lamp state = Pictures::Lamp::Out;
     if (m_lampColour == QLatin1String("Green"))
         state = Pictures::Lamp::Green;

@@ -7,6 +7,7 @@
 #include <array>
 
 struct Options;
+class QPainter;
 
 // StatusBar1: the owner-drawn strip at the bottom of the main window. Panels 1..7 from left to right; panel 7
 // holds the status lamp. Lives on the UI thread.
@@ -59,6 +60,7 @@ protected:
 private:
     void layoutPanels();
     QRect lampRect() const;
+    void drawLamp(QPainter& p);
     QRect gripRect() const;
     void updateAccessibleTexts();
 
