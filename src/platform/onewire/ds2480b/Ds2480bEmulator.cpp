@@ -83,8 +83,9 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
 QByteArray Ds2480bEmulator::receiveFromPseudoTerminal(const QByteArray& bytes, HostPortView port) {
     if (port.baudRate > 0 && !port.settingsChanged)
         return receiveAtRate(bytes, port.baudRate, RateChangeAnswer::Delivered);
-    const int chipRate = m_mode == Mode::AwaitTiming ? 9600 : baudRate();
-    return receiveAtUnknownRate(bytes, port.settingsChanged || (port.baudRate > 0 && port.baudRate < chipRate));
+    // A host changes its settings only for the master reset cycle, or right after the command that changes the chip's
+    // rate; so a NUL in data mode after a change is the reset cycle's.
+    return receiveAtUnknownRate(bytes, port.settingsChanged);
 }
 
 QByteArray Ds2480bEmulator::receiveAtRate(const QByteArray& bytes, int rate, RateChangeAnswer rateChangeAnswer) {

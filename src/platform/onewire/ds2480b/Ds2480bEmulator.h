@@ -35,11 +35,10 @@ public:
     // baudRate 0 means unknown: as receiveFromPseudoTerminal() with nothing known of the host's port.
     QByteArray receive(const QByteArray& bytes, int baudRate) override;
     // Bytes from a pseudo-terminal, which carries no break and not the rate of each byte. When the host's settings
-    // stayed as they were since the previous bytes, every byte went at the rate it shows, and is taken as at a known
-    // rate (except that the answer to a change of rate is not lost: the pseudo-terminal hands it over). Otherwise the
-    // bytes are taken at the chip's rate, and a NUL is the 4800-baud break where it can be: outside data mode, where
-    // no command is a NUL, and in data mode when the host changed its settings or now runs slower than the chip (a
-    // host changes its rate only with the master reset cycle, or right after the command that changes the chip's).
+    // stayed as they were since the previous bytes, every byte went at the rate the view shows, and is taken as at a
+    // known rate (except that the answer to a change of rate is not lost: the pseudo-terminal hands it over).
+    // Otherwise the bytes are taken at the chip's rate, and a NUL is the 4800-baud break where it can be one: outside
+    // data mode, where no command is a NUL, and in data mode since the host changed its settings.
     QByteArray receiveFromPseudoTerminal(const QByteArray& bytes, HostPortView port) override;
     void breakReceived() override;
     // The chip as after power-up: waiting for its timing byte, default configuration.
