@@ -29,8 +29,8 @@ public:
     Wait wait(int timeoutMs, int wakeFd = -1) const;
     QByteArray readAvailable();
     // What the client has written since the last call, with the rate its side was set to just before the read and
-    // whether it changed its settings since the bytes last handed out. A rate set before the read is one the bytes
-    // can have gone at: a change after it would show as a change.
+    // whether it changed its settings since bytes were last handed out. A change between the look at the rate and the
+    // read shows as a change, so without one every byte went at that rate.
     struct Request {
         QByteArray bytes;
         HostPortView port;
