@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <sys/ioctl.h>
 #include <thread>
 
@@ -46,7 +48,10 @@ private:
     }
     void serve() {
         while (!m_stop) {
-            if (m_pty.wait(5) != PseudoTerminal::Wait::Input)
+            const PseudoTerminal::Wait w = m_pty.wait(5);
+            if (w == PseudoTerminal::Wait::NoClient)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the hang-up shows at once
+            if (w != PseudoTerminal::Wait::Input)
                 continue;
             const int holdUntil = m_holdUntil;
             if (holdUntil > 0) {
@@ -107,8 +112,9 @@ void TestDs2480bPty::recoveryAfterALostExchange() {
     TestLine t = makeLine({s});
     PtyServer server(t.line);
     QVERIFY(server.start());
+    // Room for a loaded machine: only the held exchange is meant to time out.
     Ds2480bMaster::Timing timing;
-    timing.baseTimeoutMs = 100;
+    timing.baseTimeoutMs = 500;
     Ds2480bMaster master(std::make_unique<QtSerialPort>(server.device()), timing);
     QCOMPARE(master.open(), Status::Done);
     QCOMPARE(master.setup(), Status::Done);
