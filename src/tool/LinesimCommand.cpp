@@ -271,9 +271,13 @@ int runLinesim(const QStringList& arguments) {
             if (reopened)
                 continue; // the request went with the old pseudo-terminal
             clientGone = false;
-            const QByteArray request = pty->readAvailable();
+            // The client's rate comes with the bytes: a pseudo-terminal carries no break, so the master resets the
+            // chip with a NUL at 4800 baud, which only the rate tells from a data byte.
+            const PseudoTerminal::Request request = pty->readRequest();
+            if (request.bytes.isEmpty())
+                continue; // only a change of the client's settings
             const auto arrived = std::chrono::steady_clock::now();
-            const QByteArray answer = emulator.receive(request, 0);
+            const QByteArray answer = emulator.receiveFromPseudoTerminal(request.bytes, request.port);
             ++exchanges;
             if (realTime)
                 waitUntil(arrived + turnaround + std::chrono::microseconds(emulator.lastCostUs()));

@@ -68,62 +68,52 @@ std::int64_t Ds2480bEmulator::strongPullupDurationUs() const {
     return SpudUs[m_parameters[StrongPullupDuration] & 0x07];
 }
 
+std::int64_t Ds2480bEmulator::characterUs() const {
+    const int chipRate = m_mode == Mode::AwaitTiming ? 9600 : baudRate();
+    const int modelRate = m_modelBaudRate > 0 ? m_modelBaudRate : chipRate;
+    return (10 * 1000000 + modelRate - 1) / modelRate;
+}
+
 QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
+    if (rate <= 0)
+        return receiveAtUnknownRate(bytes, false);
+    return receiveAtRate(bytes, rate, RateChangeAnswer::Lost);
+}
+
+QByteArray Ds2480bEmulator::receiveFromPseudoTerminal(const QByteArray& bytes, HostPortView port) {
+    if (port.baudRate > 0 && !port.settingsChanged)
+        return receiveAtRate(bytes, port.baudRate, RateChangeAnswer::Delivered);
+    // A host changes its settings only for the master reset cycle, or right after the command that changes the chip's
+    // rate; so a NUL in data mode after a change is the reset cycle's.
+    return receiveAtUnknownRate(bytes, port.settingsChanged);
+}
+
+QByteArray Ds2480bEmulator::receiveAtRate(const QByteArray& bytes, int rate, RateChangeAnswer rateChangeAnswer) {
     QByteArray out;
-    // A NUL at 4800 baud holds the line low past the stop bit the chip expects at 9600: it sees a break. At an
-    // unknown rate (a pseudo-terminal) a lone NUL where no command has one is taken as that break too.
-    const bool nulBreak = rate == 0 && bytes == QByteArray(1, '\0') && m_mode != Mode::Data;
-    if ((rate == 4800 && bytes.contains('\0')) || nulBreak) {
+    m_lastCostUs = 0;
+    // A NUL at 4800 baud holds the line low past the stop bit the chip expects at 9600: it sees a break.
+    if (rate == 4800 && bytes.contains('\0')) {
         breakReceived();
         return out;
     }
-    const bool calibrating = m_mode == Mode::AwaitTiming;
-    const int expected = calibrating ? 9600 : baudRate();
-    const int modelRate = m_modelBaudRate > 0 ? m_modelBaudRate : expected;
-    const std::int64_t characterUs = (10 * 1000000 + modelRate - 1) / modelRate;
-    m_lastCostUs = 0;
-    if (rate > 0 && rate != expected) {
+    const int expected = m_mode == Mode::AwaitTiming ? 9600 : baudRate();
+    const std::int64_t character = characterUs();
+    if (rate != expected) {
         fault(
             QStringLiteral("%1 bytes at %2 baud while the chip expects %3").arg(bytes.size()).arg(rate).arg(expected));
         return out;
     }
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
         const int rateBefore = m_mode == Mode::AwaitTiming ? 9600 : baudRate();
         const qsizetype answered = out.size();
-        m_wireUs = 0;
-        switch (m_mode) {
-        case Mode::AwaitTiming:
-            // The first byte only calibrates the chip's timing; it makes no line activity and no answer.
-            if (b != TimingByte)
-                fault(QStringLiteral("timing byte 0x%1 instead of 0xc1").arg(b, 2, 16, QLatin1Char('0')));
-            m_mode = Mode::Command;
-            break;
-        case Mode::Command:
-            commandByte(b, out);
-            break;
-        case Mode::Data:
-            if (m_escapePending) {
-                m_escapePending = false;
-                if (b == CommandMode) {
-                    dataByte(b, out);
-                } else {
-                    m_mode = Mode::Command;
-                    commandByte(b, out);
-                }
-            } else if (b == CommandMode) {
-                m_escapePending = true;
-            } else {
-                dataByte(b, out);
-            }
-            break;
-        }
-        m_lastCostUs += std::max(characterUs, m_wireUs);
-        if (m_mode != Mode::AwaitTiming && baudRate() != rateBefore && rate > 0) {
+        takeByte(static_cast<std::uint8_t>(bytes[i]), out);
+        m_lastCostUs += std::max(character, m_wireUs);
+        if (m_mode != Mode::AwaitTiming && baudRate() != rateBefore) {
             // The chip answers a change of its rate at the new rate. A port wired to it in memory delivers the answer
             // while the host's port still runs at the old one, which cannot receive it. Whatever the host sent after
             // the change in the same write went out at the old rate.
-            out.truncate(answered);
+            if (rateChangeAnswer == RateChangeAnswer::Lost)
+                out.truncate(answered);
             if (i + 1 < bytes.size()) {
                 fault(QStringLiteral("%1 bytes at %2 baud after the chip changed to %3")
                           .arg(bytes.size() - i - 1)
@@ -134,9 +124,63 @@ QByteArray Ds2480bEmulator::receive(const QByteArray& bytes, int rate) {
         }
     }
     if (!out.isEmpty())
-        m_lastCostUs += characterUs;
+        m_lastCostUs += character;
+    qCDebug(lcOneWireSim) << "DS2480B:" << bytes.toHex(' ') << "at" << rate << "->" << out.toHex(' ');
+    return out;
+}
+
+QByteArray Ds2480bEmulator::receiveAtUnknownRate(const QByteArray& bytes, bool nulBreaksDataMode) {
+    // Every byte as sent at the chip's rate, but a NUL where it can only be the 4800-baud break of a host whose port
+    // sends none, or of a pseudo-terminal, which drops a break.
+    QByteArray out;
+    m_lastCostUs = 0;
+    std::int64_t character = characterUs();
+    for (const char c : bytes) {
+        const auto b = static_cast<std::uint8_t>(c);
+        const bool dataByte = m_mode == Mode::Data && !m_escapePending;
+        if (b == 0 && (!dataByte || nulBreaksDataMode)) {
+            breakReceived();
+            m_lastCostUs += (10 * 1000000 + 4800 - 1) / 4800;
+            character = characterUs();
+            continue;
+        }
+        takeByte(b, out);
+        m_lastCostUs += std::max(character, m_wireUs);
+    }
+    if (!out.isEmpty())
+        m_lastCostUs += character;
     qCDebug(lcOneWireSim) << "DS2480B:" << bytes.toHex(' ') << "->" << out.toHex(' ');
     return out;
+}
+
+void Ds2480bEmulator::takeByte(std::uint8_t b, QByteArray& out) {
+    m_wireUs = 0;
+    switch (m_mode) {
+    case Mode::AwaitTiming:
+        // The first byte only calibrates the chip's timing; it makes no line activity and no answer.
+        if (b != TimingByte)
+            fault(QStringLiteral("timing byte 0x%1 instead of 0xc1").arg(b, 2, 16, QLatin1Char('0')));
+        m_mode = Mode::Command;
+        break;
+    case Mode::Command:
+        commandByte(b, out);
+        break;
+    case Mode::Data:
+        if (m_escapePending) {
+            m_escapePending = false;
+            if (b == CommandMode) {
+                dataByte(b, out);
+            } else {
+                m_mode = Mode::Command;
+                commandByte(b, out);
+            }
+        } else if (b == CommandMode) {
+            m_escapePending = true;
+        } else {
+            dataByte(b, out);
+        }
+        break;
+    }
 }
 
 void Ds2480bEmulator::terminatePulse(QByteArray& out) {

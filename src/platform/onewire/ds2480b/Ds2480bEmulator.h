@@ -32,9 +32,14 @@ class Ds2480bEmulator : public SerialPeer {
 public:
     explicit Ds2480bEmulator(std::shared_ptr<SimulatedLine> line);
 
-    // baudRate 0 means unknown (a pseudo-terminal): every byte is taken as sent at the chip's rate, except a lone
-    // NUL outside data mode, which is taken as the 4800-baud break of a host whose port sends none.
+    // baudRate 0 means unknown: as receiveFromPseudoTerminal() with nothing known of the host's port.
     QByteArray receive(const QByteArray& bytes, int baudRate) override;
+    // Bytes from a pseudo-terminal, which carries no break and not the rate of each byte. When the host's settings
+    // stayed as they were since the previous bytes, every byte went at the rate the view shows, and is taken as at a
+    // known rate (except that the answer to a change of rate is not lost: the pseudo-terminal hands it over).
+    // Otherwise the bytes are taken at the chip's rate, and a NUL is the 4800-baud break where it can be one: outside
+    // data mode, where no command is a NUL, and in data mode since the host changed its settings.
+    QByteArray receiveFromPseudoTerminal(const QByteArray& bytes, HostPortView port) override;
     void breakReceived() override;
     // The chip as after power-up: waiting for its timing byte, default configuration.
     void powerOnReset();
@@ -63,6 +68,12 @@ public:
 
 private:
     enum class Mode { AwaitTiming, Command, Data };
+    enum class RateChangeAnswer { Lost, Delivered };
+
+    QByteArray receiveAtRate(const QByteArray& bytes, int rate, RateChangeAnswer rateChangeAnswer);
+    QByteArray receiveAtUnknownRate(const QByteArray& bytes, bool nulBreaksDataMode);
+    std::int64_t characterUs() const;
+    void takeByte(std::uint8_t b, QByteArray& out);
 
     void commandByte(std::uint8_t byte, QByteArray& out);
     void dataByte(std::uint8_t byte, QByteArray& out);

@@ -6,7 +6,30 @@
 #include <QSerialPort>
 #include <QThread>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <termios.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
+
 namespace onewire {
+
+namespace {
+// The client side of a Unix 98 pseudo-terminal: Linux accepts a break on it and delivers nothing.
+bool isPseudoTerminal([[maybe_unused]] QSerialPort& port) {
+#ifdef Q_OS_LINUX
+    struct stat st {};
+    constexpr unsigned FirstPtySlaveMajor = 136;
+    constexpr unsigned LastPtySlaveMajor = 143;
+    return ::fstat(static_cast<int>(port.handle()), &st) == 0 && S_ISCHR(st.st_mode) &&
+           major(st.st_rdev) >= FirstPtySlaveMajor && major(st.st_rdev) <= LastPtySlaveMajor;
+#else
+    return false;
+#endif
+}
+} // namespace
 
 QtSerialPort::QtSerialPort(QString device)
     : m_device(std::move(device)) {}
@@ -41,7 +64,9 @@ Status QtSerialPort::open(int baudRate) {
     m_port->setDataTerminalReady(true);
     m_port->setRequestToSend(true);
     m_port->clearError();
-    qCDebug(lcOneWireSerial) << "opened" << m_device << "at" << baudRate << "baud";
+    m_pseudoTerminal = isPseudoTerminal(*m_port);
+    qCDebug(lcOneWireSerial) << "opened" << m_device << "at" << baudRate << "baud"
+                             << (m_pseudoTerminal ? "(pseudo-terminal)" : "");
     return Status::Done;
 }
 
@@ -59,13 +84,17 @@ bool QtSerialPort::isOpen() const {
 Status QtSerialPort::setBaudRate(int baudRate) {
     if (!isOpen())
         return Status::NotOpen;
+#ifdef Q_OS_UNIX
+    // Bytes still in the driver or the UART would go out at the new rate, where the far end cannot take them.
+    ::tcdrain(static_cast<int>(m_port->handle()));
+#endif
     return m_port->setBaudRate(baudRate) ? Status::Done : Status::IoError;
 }
 
 Status QtSerialPort::sendBreak(int durationMs) {
     if (!isOpen())
         return Status::NotOpen;
-    if (!m_port->setBreakEnabled(true)) {
+    if (m_pseudoTerminal || !m_port->setBreakEnabled(true)) {
         m_port->clearError();
         return Status::NotSupported;
     }

@@ -10,7 +10,8 @@ namespace onewire {
 
 // A real serial port through QSerialPort, used with its blocking calls so that no event loop is needed.
 // The QSerialPort is created by open() and lives in the thread that called it; the port must be used and
-// closed from that thread only.
+// closed from that thread only. A change of rate waits until what was written has left, so that it goes at the
+// rate it was written for. On a pseudo-terminal, which drops a break without a word, sendBreak() says NotSupported.
 class QtSerialPort : public SerialPort {
 public:
     explicit QtSerialPort(QString device);
@@ -29,6 +30,7 @@ public:
 private:
     QString m_device;
     std::unique_ptr<QSerialPort> m_port;
+    bool m_pseudoTerminal = false;
 };
 
 } // namespace onewire
