@@ -1,9 +1,12 @@
 #include "ChartRenderer.h"
 
 #include "ChartColours.h"
+#include "LabelCache.h"
 #include "NumberFormat.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
 
@@ -19,12 +22,37 @@ constexpr double PointHalf = 15;
 constexpr double TickLength = 60;
 constexpr double Margin = 120;
 
+// A device coordinate as a whole pixel, held where the raster's arithmetic cannot overflow however far off the
+// image a value lies.
+std::int64_t wholePixel(double v) {
+    constexpr double Limit = 1 << 28;
+    if (std::isnan(v))
+        return -static_cast<std::int64_t>(Limit);
+    return static_cast<std::int64_t>(std::floor(std::clamp(v, -Limit, Limit)));
+}
+
+// Whether the raster may write to the painter's pixels: a 32-bit image, no clip, plain opaque painting and at most
+// a scale between the painter's coordinates and the image's.
+bool rasterApplies(QPainter& p) {
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image || !PixelRaster::suits(*static_cast<QImage*>(device)))
+        return false;
+    return p.deviceTransform().type() <= QTransform::TxScale && !p.hasClipping() && p.opacity() == 1.0 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && !p.testRenderHint(QPainter::Antialiasing);
+}
+
 } // namespace
 
-ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette)
+ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette, LabelCache* labels)
     : m_p(painter)
     , m_tpp(twipsPerPixel > 0 ? twipsPerPixel : 15.0)
-    , m_palette(palette) {}
+    , m_palette(palette)
+    , m_labels(labels) {
+    if (rasterApplies(painter)) {
+        m_raster.emplace(*static_cast<QImage*>(painter.device()));
+        m_toDevice = painter.deviceTransform();
+    }
+}
 
 void ChartRenderer::useFont(const QFont& font) {
     m_p.setFont(font);
@@ -32,6 +60,8 @@ void ChartRenderer::useFont(const QFont& font) {
 }
 
 double ChartRenderer::textWidth(const QString& s) const {
+    if (m_labels)
+        return m_labels->label(m_p.font(), s).width * m_tpp;
     return m_metrics->horizontalAdvance(s) * m_tpp;
 }
 
@@ -42,11 +72,53 @@ double ChartRenderer::textHeight() const {
 void ChartRenderer::text(double x, double y, const QString& s, const QColor& c) {
     m_p.setPen(c);
     const QPointF at(x / m_tpp, y / m_tpp);
+    if (m_labels) {
+        m_p.drawStaticText(at, m_labels->label(m_p.font(), s).text);
+        return;
+    }
     m_p.drawText(QRectF(at, QSizeF(textWidth(s) / m_tpp + 2, textHeight() / m_tpp + 2)),
                  Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
 }
 
+QPointF ChartRenderer::toDevice(double xTwips, double yTwips) const {
+    return m_toDevice.map(QPointF(xTwips / m_tpp, yTwips / m_tpp));
+}
+
+bool ChartRenderer::rasterFor(const QColor& c) {
+    if (!m_raster || c.alpha() != 255)
+        return false;
+    m_raster->setColour(c.rgb());
+    return true;
+}
+
+// QPainter fills a rectangle from the nearest pixel edge of each side, halves rounded up.
+void ChartRenderer::rasterFill(const QRectF& pixels) {
+    const QRectF r = m_toDevice.mapRect(pixels);
+    m_raster->fillRect(int(wholePixel(r.left() + 0.5)), int(wholePixel(r.top() + 0.5)),
+                       int(wholePixel(r.right() + 0.5)), int(wholePixel(r.bottom() + 0.5)));
+}
+
+void ChartRenderer::plotFill(double x1, double y1, double x2, double y2, const QColor& c) {
+    if (rasterFor(c))
+        rasterFill(fillRect(x1, y1, x2, y2));
+    else
+        fill(x1, y1, x2, y2, c);
+}
+
+// A straight line takes the column or row of its pixel and runs from the pixel of one end to that of the other,
+// as QPainter's one-pixel pen does.
 void ChartRenderer::line(double x1, double y1, double x2, double y2, const QColor& c) {
+    if (rasterFor(c)) {
+        const QPointF a = toDevice(x1, y1);
+        const QPointF b = toDevice(x2, y2);
+        if (a.x() == b.x())
+            m_raster->verticalLine(int(wholePixel(a.x())), int(wholePixel(a.y())), int(wholePixel(b.y())));
+        else if (a.y() == b.y())
+            m_raster->horizontalLine(int(wholePixel(a.x())), int(wholePixel(b.x())), int(wholePixel(a.y())));
+        else
+            m_raster->line(wholePixel(a.x()), wholePixel(a.y()), wholePixel(b.x()), wholePixel(b.y()));
+        return;
+    }
     m_p.setPen(QPen(c, 0));
     m_p.drawLine(QPointF(x1 / m_tpp, y1 / m_tpp), QPointF(x2 / m_tpp, y2 / m_tpp));
 }
@@ -66,6 +138,18 @@ void ChartRenderer::fill(double x1, double y1, double x2, double y2, const QColo
 void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints,
                                    const QColor& c) {
     const LinePlot plot = linePlot(column, g);
+    if (rasterFor(c)) {
+        if (plotPoints) {
+            for (const QPointF& p : plot.points)
+                rasterFill(fillRect(p.x(), p.y(), p.x() + 2 * PointHalf, p.y() + 2 * PointHalf));
+        }
+        for (const QLineF& s : plot.segments) {
+            const QPointF a = toDevice(s.x1(), s.y1());
+            const QPointF b = toDevice(s.x2(), s.y2());
+            m_raster->line(wholePixel(a.x()), wholePixel(a.y()), wholePixel(b.x()), wholePixel(b.y()));
+        }
+        return;
+    }
     if (plotPoints) {
         QList<QRectF> squares;
         squares.reserve(plot.points.size());
@@ -91,6 +175,8 @@ QColor ChartRenderer::colour(std::int32_t stored) const {
 ChartGeometry ChartRenderer::draw(ChartProperties& props, const SeriesSlots& seriesSlots, const ChartData& data,
                                   QSizeF surface) {
     m_p.fillRect(QRectF(QPointF(0, 0), surface / m_tpp), colour(props.BackColor));
+    if (m_labels)
+        m_labels->beginPass();
     useFont(props.Font);
     double right = surface.width() - Margin;
     double top = 0;
@@ -204,7 +290,7 @@ ChartGeometry ChartRenderer::drawPlot(ChartProperties& props, const SeriesSlots&
                     continue;
                 const double y = ChartScale::valueY(g.top, g.bottom, g.axis, column[j]) - PointHalf;
                 const double x = roundEven(g.left + (g.right - g.left) / n * j - PointHalf) + r * (w + 30) + 30;
-                fill(x, y, x + w, g.bottom - PointHalf, c);
+                plotFill(x, y, x + w, g.bottom - PointHalf, c);
             }
         }
     }
