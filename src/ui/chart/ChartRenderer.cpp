@@ -22,15 +22,6 @@ constexpr double PointHalf = 15;
 constexpr double TickLength = 60;
 constexpr double Margin = 120;
 
-// A device coordinate as a whole pixel, held where the raster's arithmetic cannot overflow however far off the
-// image a value lies.
-std::int64_t wholePixel(double v) {
-    constexpr double Limit = 1 << 28;
-    if (std::isnan(v))
-        return -static_cast<std::int64_t>(Limit);
-    return static_cast<std::int64_t>(std::floor(std::clamp(v, -Limit, Limit)));
-}
-
 // Whether the raster may write to the painter's pixels: a 32-bit image, no clip, plain opaque painting and at most
 // a scale between the painter's coordinates and the image's.
 bool rasterApplies(QPainter& p) {
@@ -91,11 +82,8 @@ bool ChartRenderer::rasterFor(const QColor& c) {
     return true;
 }
 
-// QPainter fills a rectangle from the nearest pixel edge of each side, halves rounded up.
 void ChartRenderer::rasterFill(const QRectF& pixels) {
-    const QRectF r = m_toDevice.mapRect(pixels);
-    m_raster->fillRect(int(wholePixel(r.left() + 0.5)), int(wholePixel(r.top() + 0.5)),
-                       int(wholePixel(r.right() + 0.5)), int(wholePixel(r.bottom() + 0.5)));
+    m_raster->fillArea(m_toDevice.mapRect(pixels));
 }
 
 void ChartRenderer::plotFill(double x1, double y1, double x2, double y2, const QColor& c) {
@@ -112,11 +100,14 @@ void ChartRenderer::line(double x1, double y1, double x2, double y2, const QColo
         const QPointF a = toDevice(x1, y1);
         const QPointF b = toDevice(x2, y2);
         if (a.x() == b.x())
-            m_raster->verticalLine(int(wholePixel(a.x())), int(wholePixel(a.y())), int(wholePixel(b.y())));
+            m_raster->verticalLine(int(PixelRaster::pixelOf(a.x())), int(PixelRaster::pixelOf(a.y())),
+                                   int(PixelRaster::pixelOf(b.y())));
         else if (a.y() == b.y())
-            m_raster->horizontalLine(int(wholePixel(a.x())), int(wholePixel(b.x())), int(wholePixel(a.y())));
+            m_raster->horizontalLine(int(PixelRaster::pixelOf(a.x())), int(PixelRaster::pixelOf(b.x())),
+                                     int(PixelRaster::pixelOf(a.y())));
         else
-            m_raster->line(wholePixel(a.x()), wholePixel(a.y()), wholePixel(b.x()), wholePixel(b.y()));
+            m_raster->line(PixelRaster::pixelOf(a.x()), PixelRaster::pixelOf(a.y()), PixelRaster::pixelOf(b.x()),
+                           PixelRaster::pixelOf(b.y()));
         return;
     }
     m_p.setPen(QPen(c, 0));
@@ -146,7 +137,8 @@ void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeome
         for (const QLineF& s : plot.segments) {
             const QPointF a = toDevice(s.x1(), s.y1());
             const QPointF b = toDevice(s.x2(), s.y2());
-            m_raster->line(wholePixel(a.x()), wholePixel(a.y()), wholePixel(b.x()), wholePixel(b.y()));
+            m_raster->line(PixelRaster::pixelOf(a.x()), PixelRaster::pixelOf(a.y()), PixelRaster::pixelOf(b.x()),
+                           PixelRaster::pixelOf(b.y()));
         }
         return;
     }

@@ -1,8 +1,10 @@
 #include "PixelRaster.h"
 
 #include <QImage>
+#include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -42,6 +44,19 @@ void PixelRaster::fillRect(int x0, int y0, int x1, int y1) {
         return;
     for (int y = y0; y < y1; ++y)
         std::fill(row(y) + x0, row(y) + x1, m_colour);
+}
+
+std::int64_t PixelRaster::pixelOf(double v) {
+    constexpr double Limit = 1 << 28;
+    if (std::isnan(v))
+        return -static_cast<std::int64_t>(Limit);
+    return static_cast<std::int64_t>(std::floor(std::clamp(v, -Limit, Limit)));
+}
+
+void PixelRaster::fillArea(const QRectF& r) {
+    const QRectF n = r.normalized();
+    fillRect(int(pixelOf(n.left() + 0.5)), int(pixelOf(n.top() + 0.5)), int(pixelOf(n.right() + 0.5)),
+             int(pixelOf(n.bottom() + 0.5)));
 }
 
 void PixelRaster::horizontalLine(int x0, int x1, int y) {
