@@ -305,6 +305,9 @@ void ChartRasterTest::labelCache() {
     LabelCache cache(64);
     for (int pass = 0; pass < 40; ++pass) {
         ChartCase c(90, pass); // every label moves on by one point per pass
+        // The same text in a larger font: its own layout and width, centred by that width.
+        c.props.Title = QStringLiteral("10:0040");
+        c.props.TitleFont.setPointSize(c.props.Font.pointSize() + 6);
         const QImage cached = c.draw(1.0, &cache);
         QVERIFY(cache.size() <= cache.capacity());
         if (pass == 0 || pass == 1 || pass == 39) {

@@ -48,11 +48,13 @@ ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPal
 void ChartRenderer::useFont(const QFont& font) {
     m_p.setFont(font);
     m_metrics.emplace(m_p.font());
+    if (m_labels)
+        m_labels->setFont(m_p.font());
 }
 
 double ChartRenderer::textWidth(const QString& s) const {
     if (m_labels)
-        return m_labels->label(m_p.font(), s).width * m_tpp;
+        return m_labels->label(s).width * m_tpp;
     return m_metrics->horizontalAdvance(s) * m_tpp;
 }
 
@@ -64,7 +66,7 @@ void ChartRenderer::text(double x, double y, const QString& s, const QColor& c) 
     m_p.setPen(c);
     const QPointF at(x / m_tpp, y / m_tpp);
     if (m_labels) {
-        m_p.drawStaticText(at, m_labels->label(m_p.font(), s).text);
+        m_p.drawStaticText(at, m_labels->label(s).text);
         return;
     }
     m_p.drawText(QRectF(at, QSizeF(textWidth(s) / m_tpp + 2, textHeight() / m_tpp + 2)),

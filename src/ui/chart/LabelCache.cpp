@@ -6,19 +6,29 @@
 #include <vector>
 
 LabelCache::LabelCache(qsizetype capacity)
-    : m_capacity(std::max<qsizetype>(capacity, 2)) {}
+    : m_capacity(std::max<qsizetype>(capacity, 2)) {
+    setFont(QFont());
+}
 
-const LabelCache::Label& LabelCache::label(const QFont& font, const QString& text) {
-    const QString key = font.key() + QChar(0) + text;
-    auto it = m_labels.find(key);
-    if (it == m_labels.end()) {
-        if (m_labels.size() >= m_capacity)
+void LabelCache::setFont(const QFont& font) {
+    m_fontKey = font.key();
+    auto it = m_fonts.find(m_fontKey);
+    if (it == m_fonts.end())
+        it = m_fonts.insert(m_fontKey, FontLabels{font, {}});
+    m_current = &*it;
+}
+
+const LabelCache::Label& LabelCache::label(const QString& text) {
+    auto it = m_current->byText.find(text);
+    if (it == m_current->byText.end()) {
+        if (m_size >= m_capacity)
             dropOldest();
         Label l;
         l.text.setText(text);
         l.text.setTextFormat(Qt::PlainText);
-        l.width = QFontMetricsF(font).horizontalAdvance(text);
-        it = m_labels.insert(key, std::move(l));
+        l.width = QFontMetricsF(m_current->font).horizontalAdvance(text);
+        it = m_current->byText.insert(text, std::move(l));
+        ++m_size;
     }
     it->usedInPass = m_pass;
     return *it;
@@ -27,16 +37,26 @@ const LabelCache::Label& LabelCache::label(const QFont& font, const QString& tex
 // Keeps the newer half, so a pass that draws more labels than fit does not empty the cache on every one.
 void LabelCache::dropOldest() {
     std::vector<quint64> passes;
-    passes.reserve(std::size_t(m_labels.size()));
-    for (const Label& l : std::as_const(m_labels))
-        passes.push_back(l.usedInPass);
+    passes.reserve(std::size_t(m_size));
+    for (const FontLabels& f : std::as_const(m_fonts))
+        for (const Label& l : f.byText)
+            passes.push_back(l.usedInPass);
     const auto middle = passes.begin() + qsizetype(passes.size() / 2);
     std::nth_element(passes.begin(), middle, passes.end());
     const quint64 threshold = *middle;
-    m_labels.removeIf([threshold](const auto& entry) { return entry.value().usedInPass < threshold; });
-    // All of one pass: drop half of them all the same, so the size stays bounded.
-    if (m_labels.size() >= m_capacity) {
-        qsizetype excess = m_labels.size() - m_capacity / 2;
-        m_labels.removeIf([&excess](const auto&) { return excess-- > 0; });
+    // Those older than the middle go, and as many of its own age as make up half.
+    const qsizetype older = std::count_if(passes.begin(), passes.end(), [&](quint64 p) { return p < threshold; });
+    qsizetype sameAge = m_size / 2 - older;
+    m_size = 0;
+    for (FontLabels& f : m_fonts) {
+        f.byText.removeIf([&](const auto& entry) {
+            if (entry.value().usedInPass < threshold)
+                return true;
+            return entry.value().usedInPass == threshold && sameAge-- > 0;
+        });
+        m_size += f.byText.size();
     }
+    // Fonts no longer drawn leave with their labels.
+    m_fonts.removeIf([this](const auto& entry) { return entry.value().byText.isEmpty() && entry.key() != m_fontKey; });
+    m_current = &m_fonts[m_fontKey];
 }

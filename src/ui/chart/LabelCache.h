@@ -7,7 +7,7 @@
 
 // What the chart keeps of each label between passes: its laid-out text and its width in pixels, per font. Laying a
 // label out anew on every pass costs more than drawing it. Time labels move on with every point, so the cache
-// drops the labels used longest ago once it holds more than its capacity. UI thread only.
+// drops the labels used longest ago once it holds its capacity. UI thread only.
 class LabelCache {
 public:
     struct Label {
@@ -20,16 +20,26 @@ public:
 
     // Starts a drawing pass; labels used in it count as the newest.
     void beginPass() { ++m_pass; }
-    // The label of text in font, laid out on first use. The reference holds until the next call.
-    const Label& label(const QFont& font, const QString& text);
+    // The font of the labels asked for next.
+    void setFont(const QFont& font);
+    // The label of text in the current font, laid out on first use. The reference holds until the next call.
+    const Label& label(const QString& text);
 
-    qsizetype size() const { return m_labels.size(); }
+    qsizetype size() const { return m_size; }
     qsizetype capacity() const { return m_capacity; }
 
 private:
+    struct FontLabels {
+        QFont font;
+        QHash<QString, Label> byText;
+    };
+
     void dropOldest();
 
-    QHash<QString, Label> m_labels; // by font key and text
+    QHash<QString, FontLabels> m_fonts; // by the font's key
+    QString m_fontKey;
+    FontLabels* m_current = nullptr;
+    qsizetype m_size = 0;
     qsizetype m_capacity;
     quint64 m_pass = 0;
 };
