@@ -163,11 +163,15 @@ void ChartRasterTest::segments() {
     QVERIFY(backward->borderUntouched());
     QVERIFY(forward->inner == backward->inner);
 
-    for (const QPointF& end : {from, to}) {
-        const QPoint p(int(std::floor(end.x())), int(std::floor(end.y())));
-        if (forward->inner.rect().contains(p))
-            QCOMPARE(forward->inner.pixel(p), Ink);
-    }
+    const QPoint a(int(std::floor(from.x())), int(std::floor(from.y())));
+    const QPoint b(int(std::floor(to.x())), int(std::floor(to.y())));
+    for (const QPoint& end : {a, b})
+        if (forward->inner.rect().contains(end))
+            QCOMPARE(forward->inner.pixel(end), Ink);
+    // One pixel per step along the longer axis: no gap, no doubled step.
+    if (forward->inner.rect().contains(a) && forward->inner.rect().contains(b))
+        QCOMPARE(pixelsOf(forward->inner, Ink).size(),
+                 std::size_t(std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) + 1));
 
     QImage painted(w, h, QImage::Format_RGB32);
     painted.fill(White);
