@@ -245,9 +245,12 @@ void ChartRasterTest::marks() {
 void ChartRasterTest::wholeChart_data() {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<int>("chartType");
-    QTest::newRow("lines 1x") << 1.0 << 1;
-    QTest::newRow("lines 2x") << 2.0 << 1;
-    QTest::newRow("bars 1x") << 1.0 << 0;
+    QTest::addColumn<bool>("isolated"); // every other value a gap: squares without segments
+    QTest::newRow("lines 1x") << 1.0 << 1 << false;
+    QTest::newRow("lines 2x") << 2.0 << 1 << false;
+    QTest::newRow("squares only 1x") << 1.0 << 1 << true;
+    QTest::newRow("squares only 2x") << 2.0 << 1 << true;
+    QTest::newRow("bars 1x") << 1.0 << 0 << false;
 }
 
 // The fast path draws the chart QPainter draws: the same picture but for pixels along the segments, each within a
@@ -255,8 +258,13 @@ void ChartRasterTest::wholeChart_data() {
 void ChartRasterTest::wholeChart() {
     QFETCH(double, ratio);
     QFETCH(int, chartType);
+    QFETCH(bool, isolated);
     ChartCase c(120);
     c.props.ChartType = std::int16_t(chartType);
+    if (isolated)
+        for (QList<double>& values : c.data.series)
+            for (qsizetype j = 1; j < values.size(); j += 2)
+                values[j] = -500.0;
     const QImage fast = c.draw(ratio);
     const QImage painted = c.draw(ratio, nullptr, clipWhole);
     const QPalette palette;
@@ -275,7 +283,7 @@ void ChartRasterTest::wholeChart() {
                 continue;
             ++differing;
             const QString where = QStringLiteral("(%1, %2)").arg(x).arg(y);
-            QVERIFY2(chartType == 1 && (isSeries(a) || isSeries(b)), qPrintable(where));
+            QVERIFY2(isSeries(a) || isSeries(b), qPrintable(where));
             if (isSeries(a))
                 QVERIFY2(hasNear(painted, QPoint(x, y), a), qPrintable(where));
             if (isSeries(b))
@@ -284,7 +292,8 @@ void ChartRasterTest::wholeChart() {
     // Both drew a plot: the series' own colours are there.
     for (QRgb colour : seriesColours)
         QVERIFY(!pixelsOf(fast, colour).empty());
-    if (chartType == 0)
+    // Squares and bars fill exactly what QPainter fills.
+    if (chartType == 0 || isolated)
         QCOMPARE(differing, 0);
 }
 

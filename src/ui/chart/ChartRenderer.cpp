@@ -130,20 +130,11 @@ void ChartRenderer::fill(double x1, double y1, double x2, double y2, const QColo
 // series cost more than the drawing itself.
 void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints,
                                    const QColor& c) {
-    const LinePlot plot = linePlot(column, g);
     if (rasterFor(c)) {
-        if (plotPoints) {
-            for (const QPointF& p : plot.points)
-                rasterFill(fillRect(p.x(), p.y(), p.x() + 2 * PointHalf, p.y() + 2 * PointHalf));
-        }
-        for (const QLineF& s : plot.segments) {
-            const QPointF a = toDevice(s.x1(), s.y1());
-            const QPointF b = toDevice(s.x2(), s.y2());
-            m_raster->line(PixelRaster::pixelOf(a.x()), PixelRaster::pixelOf(a.y()), PixelRaster::pixelOf(b.x()),
-                           PixelRaster::pixelOf(b.y()));
-        }
+        rasterSeriesLine(column, g, plotPoints);
         return;
     }
+    const LinePlot plot = linePlot(column, g);
     if (plotPoints) {
         QList<QRectF> squares;
         squares.reserve(plot.points.size());
@@ -160,6 +151,47 @@ void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeome
         segments.append(QLineF(s.x1() / m_tpp, s.y1() / m_tpp, s.x2() / m_tpp, s.y2() / m_tpp));
     m_p.setPen(QPen(c, 0));
     m_p.drawLines(segments.constData(), static_cast<int>(segments.size()));
+}
+
+// The squares and segments linePlot gives, to the same pixels as going through its lists, without building them:
+// fifteen thousand points a pass make the lists and the general rectangle mapping cost more than the writes.
+void ChartRenderer::rasterSeriesLine(const QList<double>& values, const ChartGeometry& g, bool plotPoints) {
+    const double sx = m_toDevice.m11();
+    const double sy = m_toDevice.m22();
+    const double dx = m_toDevice.dx();
+    const double dy = m_toDevice.dy();
+    const int n = static_cast<int>(values.size());
+    bool joined = false;
+    std::int64_t previousX = 0;
+    std::int64_t previousY = 0;
+    for (int j = 0; j < n; ++j) {
+        const double v = values[j];
+        if (ChartScale::isGap(v)) {
+            joined = false;
+            continue;
+        }
+        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j) - PointHalf);
+        const double y = ChartScale::valueY(g.top, g.bottom, g.axis, v) - PointHalf;
+        if (plotPoints) {
+            // As fillRect and the painter's mapping of it: at least a pixel, then scaled.
+            const double left = x / m_tpp;
+            const double top = y / m_tpp;
+            const double width = std::max((x + 2 * PointHalf) / m_tpp - left, 1.0) * sx;
+            const double height = std::max((y + 2 * PointHalf) / m_tpp - top, 1.0) * sy;
+            const double deviceLeft = left * sx + dx;
+            const double deviceTop = top * sy + dy;
+            m_raster->fillRect(int(PixelRaster::pixelOf(deviceLeft + 0.5)), int(PixelRaster::pixelOf(deviceTop + 0.5)),
+                               int(PixelRaster::pixelOf(deviceLeft + width + 0.5)),
+                               int(PixelRaster::pixelOf(deviceTop + height + 0.5)));
+        }
+        const std::int64_t centreX = PixelRaster::pixelOf((x + PointHalf) / m_tpp * sx + dx);
+        const std::int64_t centreY = PixelRaster::pixelOf((y + PointHalf) / m_tpp * sy + dy);
+        if (joined)
+            m_raster->line(previousX, previousY, centreX, centreY);
+        previousX = centreX;
+        previousY = centreY;
+        joined = true;
+    }
 }
 
 QColor ChartRenderer::colour(std::int32_t stored) const {

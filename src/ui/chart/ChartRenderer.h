@@ -66,6 +66,7 @@ private:
     bool rasterFor(const QColor& colour);
     void rasterFill(const QRectF& pixels);
     QPointF toDevice(double xTwips, double yTwips) const;
+    void rasterSeriesLine(const QList<double>& values, const ChartGeometry& g, bool plotPoints);
     void drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints, const QColor& colour);
     QColor colour(std::int32_t stored) const;
 
