@@ -7,5 +7,5 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
-    return runTestClasses<ChartControlTest, GraphFeedTest, GraphSetupTest, WindowFeedTest>(argc, argv);
+    return runTestClasses<ChartControlTest, ChartRasterTest, GraphFeedTest, GraphSetupTest, WindowFeedTest>(argc, argv);
 }

@@ -24,6 +24,20 @@ private slots:
     void dataFollowsEachTable();
 };
 
+class ChartRasterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void segments_data();
+    void segments();
+    void straightRuns();
+    void marks_data();
+    void marks();
+    void wholeChart_data();
+    void wholeChart();
+    void translucentColourFallsBack();
+    void labelCache();
+};
+
 class GraphFeedTest : public QObject {
     Q_OBJECT
 private slots:

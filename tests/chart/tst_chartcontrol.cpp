@@ -168,6 +168,7 @@ void ChartControlTest::marksLandAsDrawnOneByOne_data() {
 
 // The squares and segments of every series land on the pixels drawing each of them alone would cover: the
 // picture equals the same chart with the series in the background colour and the marks drawn one by one over it.
+// This holds for the chart's QPainter drawing; the direct pixel path is held against it elsewhere.
 void ChartControlTest::marksLandAsDrawnOneByOne() {
     QFETCH(double, twipsPerPixel);
     QFETCH(int, points);
@@ -200,6 +201,8 @@ void ChartControlTest::marksLandAsDrawnOneByOne() {
     const auto render = [&](const SeriesSlots& seriesSlots, ChartGeometry& g) {
         QImage image(size, QImage::Format_RGB32);
         QPainter p(&image);
+        // QPainter's own batched drawing: the clip keeps the chart off the direct pixel path.
+        p.setClipRect(image.rect());
         ChartProperties copy = props;
         g = ChartRenderer(p, twipsPerPixel, palette).draw(copy, seriesSlots, data, surface);
         return image;

@@ -1,9 +1,12 @@
 #include "ChartRenderer.h"
 
 #include "ChartColours.h"
+#include "LabelCache.h"
 #include "NumberFormat.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPalette>
 
@@ -19,19 +22,39 @@ constexpr double PointHalf = 15;
 constexpr double TickLength = 60;
 constexpr double Margin = 120;
 
+// Whether the raster may write to the painter's pixels: a 32-bit image, no clip, plain opaque painting and at most
+// a scale between the painter's coordinates and the image's.
+bool rasterApplies(QPainter& p) {
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image || !PixelRaster::suits(*static_cast<QImage*>(device)))
+        return false;
+    return p.deviceTransform().type() <= QTransform::TxScale && !p.hasClipping() && p.opacity() == 1.0 &&
+           p.compositionMode() == QPainter::CompositionMode_SourceOver && !p.testRenderHint(QPainter::Antialiasing);
+}
+
 } // namespace
 
-ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette)
+ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette, LabelCache* labels)
     : m_p(painter)
     , m_tpp(twipsPerPixel > 0 ? twipsPerPixel : 15.0)
-    , m_palette(palette) {}
+    , m_palette(palette)
+    , m_labels(labels) {
+    if (rasterApplies(painter)) {
+        m_raster.emplace(*static_cast<QImage*>(painter.device()));
+        m_toDevice = painter.deviceTransform();
+    }
+}
 
 void ChartRenderer::useFont(const QFont& font) {
     m_p.setFont(font);
     m_metrics.emplace(m_p.font());
+    if (m_labels)
+        m_labels->setFont(m_p.font());
 }
 
 double ChartRenderer::textWidth(const QString& s) const {
+    if (m_labels)
+        return m_labels->label(s).width * m_tpp;
     return m_metrics->horizontalAdvance(s) * m_tpp;
 }
 
@@ -42,11 +65,53 @@ double ChartRenderer::textHeight() const {
 void ChartRenderer::text(double x, double y, const QString& s, const QColor& c) {
     m_p.setPen(c);
     const QPointF at(x / m_tpp, y / m_tpp);
+    if (m_labels) {
+        m_p.drawStaticText(at, m_labels->label(s).text);
+        return;
+    }
     m_p.drawText(QRectF(at, QSizeF(textWidth(s) / m_tpp + 2, textHeight() / m_tpp + 2)),
                  Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
 }
 
+QPointF ChartRenderer::toDevice(double xTwips, double yTwips) const {
+    return m_toDevice.map(QPointF(xTwips / m_tpp, yTwips / m_tpp));
+}
+
+bool ChartRenderer::rasterFor(const QColor& c) {
+    if (!m_raster || c.alpha() != 255)
+        return false;
+    m_raster->setColour(c.rgb());
+    return true;
+}
+
+void ChartRenderer::rasterFill(const QRectF& pixels) {
+    m_raster->fillArea(m_toDevice.mapRect(pixels));
+}
+
+void ChartRenderer::plotFill(double x1, double y1, double x2, double y2, const QColor& c) {
+    if (rasterFor(c))
+        rasterFill(fillRect(x1, y1, x2, y2));
+    else
+        fill(x1, y1, x2, y2, c);
+}
+
+// A straight line takes the column or row of its pixel and runs from the pixel of one end to that of the other,
+// as QPainter's one-pixel pen does.
 void ChartRenderer::line(double x1, double y1, double x2, double y2, const QColor& c) {
+    if (rasterFor(c)) {
+        const QPointF a = toDevice(x1, y1);
+        const QPointF b = toDevice(x2, y2);
+        if (a.x() == b.x())
+            m_raster->verticalLine(int(PixelRaster::pixelOf(a.x())), int(PixelRaster::pixelOf(a.y())),
+                                   int(PixelRaster::pixelOf(b.y())));
+        else if (a.y() == b.y())
+            m_raster->horizontalLine(int(PixelRaster::pixelOf(a.x())), int(PixelRaster::pixelOf(b.x())),
+                                     int(PixelRaster::pixelOf(a.y())));
+        else
+            m_raster->line(PixelRaster::pixelOf(a.x()), PixelRaster::pixelOf(a.y()), PixelRaster::pixelOf(b.x()),
+                           PixelRaster::pixelOf(b.y()));
+        return;
+    }
     m_p.setPen(QPen(c, 0));
     m_p.drawLine(QPointF(x1 / m_tpp, y1 / m_tpp), QPointF(x2 / m_tpp, y2 / m_tpp));
 }
@@ -65,6 +130,10 @@ void ChartRenderer::fill(double x1, double y1, double x2, double y2, const QColo
 // series cost more than the drawing itself.
 void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints,
                                    const QColor& c) {
+    if (rasterFor(c)) {
+        rasterSeriesLine(column, g, plotPoints);
+        return;
+    }
     const LinePlot plot = linePlot(column, g);
     if (plotPoints) {
         QList<QRectF> squares;
@@ -84,6 +153,47 @@ void ChartRenderer::drawSeriesLine(const QList<double>& column, const ChartGeome
     m_p.drawLines(segments.constData(), static_cast<int>(segments.size()));
 }
 
+// The squares and segments linePlot gives, to the same pixels as going through its lists, without building them:
+// fifteen thousand points a pass make the lists and the general rectangle mapping cost more than the writes.
+void ChartRenderer::rasterSeriesLine(const QList<double>& values, const ChartGeometry& g, bool plotPoints) {
+    const double sx = m_toDevice.m11();
+    const double sy = m_toDevice.m22();
+    const double dx = m_toDevice.dx();
+    const double dy = m_toDevice.dy();
+    const int n = static_cast<int>(values.size());
+    bool joined = false;
+    std::int64_t previousX = 0;
+    std::int64_t previousY = 0;
+    for (int j = 0; j < n; ++j) {
+        const double v = values[j];
+        if (ChartScale::isGap(v)) {
+            joined = false;
+            continue;
+        }
+        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j) - PointHalf);
+        const double y = ChartScale::valueY(g.top, g.bottom, g.axis, v) - PointHalf;
+        if (plotPoints) {
+            // As fillRect and the painter's mapping of it: at least a pixel, then scaled.
+            const double left = x / m_tpp;
+            const double top = y / m_tpp;
+            const double width = std::max((x + 2 * PointHalf) / m_tpp - left, 1.0) * sx;
+            const double height = std::max((y + 2 * PointHalf) / m_tpp - top, 1.0) * sy;
+            const double deviceLeft = left * sx + dx;
+            const double deviceTop = top * sy + dy;
+            m_raster->fillRect(int(PixelRaster::pixelOf(deviceLeft + 0.5)), int(PixelRaster::pixelOf(deviceTop + 0.5)),
+                               int(PixelRaster::pixelOf(deviceLeft + width + 0.5)),
+                               int(PixelRaster::pixelOf(deviceTop + height + 0.5)));
+        }
+        const std::int64_t centreX = PixelRaster::pixelOf((x + PointHalf) / m_tpp * sx + dx);
+        const std::int64_t centreY = PixelRaster::pixelOf((y + PointHalf) / m_tpp * sy + dy);
+        if (joined)
+            m_raster->line(previousX, previousY, centreX, centreY);
+        previousX = centreX;
+        previousY = centreY;
+        joined = true;
+    }
+}
+
 QColor ChartRenderer::colour(std::int32_t stored) const {
     return ChartColours::toQColor(stored, m_palette);
 }
@@ -91,6 +201,8 @@ QColor ChartRenderer::colour(std::int32_t stored) const {
 ChartGeometry ChartRenderer::draw(ChartProperties& props, const SeriesSlots& seriesSlots, const ChartData& data,
                                   QSizeF surface) {
     m_p.fillRect(QRectF(QPointF(0, 0), surface / m_tpp), colour(props.BackColor));
+    if (m_labels)
+        m_labels->beginPass();
     useFont(props.Font);
     double right = surface.width() - Margin;
     double top = 0;
@@ -204,7 +316,7 @@ ChartGeometry ChartRenderer::drawPlot(ChartProperties& props, const SeriesSlots&
                     continue;
                 const double y = ChartScale::valueY(g.top, g.bottom, g.axis, column[j]) - PointHalf;
                 const double x = roundEven(g.left + (g.right - g.left) / n * j - PointHalf) + r * (w + 30) + 30;
-                fill(x, y, x + w, g.bottom - PointHalf, c);
+                plotFill(x, y, x + w, g.bottom - PointHalf, c);
             }
         }
     }

@@ -2,15 +2,18 @@
 
 #include "ChartProperties.h"
 #include "ChartScale.h"
+#include "PixelRaster.h"
 
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
+#include <QTransform>
 
 #include <optional>
 
+class LabelCache;
 class QPainter;
 class QPalette;
 
@@ -34,9 +37,15 @@ struct LinePlot {
 // Draws title, legend and plot onto a surface in twips. The painter works in pixels; twipsPerPixel comes from
 // the screen's logical DPI. Refreshing writes back what the chart keeps from a plot: the widened and rounded
 // scale and the tick step.
+//
+// On a painter that draws straight onto a 32-bit image with at most a scale (the device pixel ratio), the plot's
+// marks, segments, bars and grid lines of opaque colours are written into the pixels by a PixelRaster, on the
+// pixels QPainter would fill for the squares and bars and its straight lines, and within a pixel of its sloping
+// ones; everything else, and any other painter, goes through QPainter. With a label cache, texts are laid out
+// once and drawn from it.
 class ChartRenderer {
 public:
-    ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette);
+    ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette, LabelCache* labels = nullptr);
 
     ChartGeometry draw(ChartProperties& props, const SeriesSlots& seriesSlots, const ChartData& data,
                        QSizeF surfaceTwips);
@@ -52,6 +61,12 @@ private:
     void line(double x1, double y1, double x2, double y2, const QColor& colour);
     void fill(double x1, double y1, double x2, double y2, const QColor& colour);
     QRectF fillRect(double x1, double y1, double x2, double y2) const;
+    // The plot's own filled squares and bars: straight into the pixels where the raster applies.
+    void plotFill(double x1, double y1, double x2, double y2, const QColor& colour);
+    bool rasterFor(const QColor& colour);
+    void rasterFill(const QRectF& pixels);
+    QPointF toDevice(double xTwips, double yTwips) const;
+    void rasterSeriesLine(const QList<double>& values, const ChartGeometry& g, bool plotPoints);
     void drawSeriesLine(const QList<double>& column, const ChartGeometry& g, bool plotPoints, const QColor& colour);
     QColor colour(std::int32_t stored) const;
 
@@ -65,4 +80,7 @@ private:
     const QPalette& m_palette;
     // Of the painter's font; measuring every label anew costs more than drawing it.
     std::optional<QFontMetricsF> m_metrics;
+    LabelCache* m_labels;
+    std::optional<PixelRaster> m_raster;
+    QTransform m_toDevice; // painter pixels to image pixels, where the raster applies
 };

@@ -172,12 +172,12 @@ void GraphLiteWG::render() {
     const qreal ratio = devicePixelRatioF();
     // The picture of the last pass is drawn over when the size holds: a new one each pass costs its memory.
     if (m_picture.size() != size * ratio || m_picture.devicePixelRatio() != ratio) {
-        m_picture = QPixmap(size * ratio);
+        m_picture = QImage(size * ratio, QImage::Format_RGB32);
         m_picture.setDevicePixelRatio(ratio);
     }
     QPainter p(&m_picture);
     const double tpp = twipsPerPixel();
-    ChartRenderer renderer(p, tpp, palette());
+    ChartRenderer renderer(p, tpp, palette(), &m_labels);
     m_geometry = renderer.draw(m_props, m_slots, data(), QSizeF(size.width() * tpp, size.height() * tpp));
     m_stale = false;
     ++m_drawCount;
@@ -189,7 +189,7 @@ void GraphLiteWG::paintEvent(QPaintEvent* event) {
         render();
     QPainter p(this);
     if (m_refreshed)
-        p.drawPixmap(contentsRect().topLeft(), m_picture);
+        p.drawImage(contentsRect().topLeft(), m_picture);
     else
         p.fillRect(contentsRect(), ChartColours::toQColor(m_props.BackColor, palette()));
     p.end();

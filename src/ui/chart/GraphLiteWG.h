@@ -2,9 +2,10 @@
 
 #include "ChartProperties.h"
 #include "ChartRenderer.h"
+#include "LabelCache.h"
 
 #include <QFrame>
-#include <QPixmap>
+#include <QImage>
 
 class Prompts;
 
@@ -83,7 +84,9 @@ private:
     mutable bool m_movedOn = false;
     ChartGeometry m_geometry;
     Prompts* m_prompts = nullptr;
-    QPixmap m_picture;
+    // An image rather than a pixmap: the renderer writes the plot's marks and lines straight into its pixels.
+    QImage m_picture;
+    LabelCache m_labels;
     bool m_refreshed = false; // Refresh was called at least once
     bool m_stale = false;     // a refresh came while the control could not be seen
     int m_drawCount = 0;
