@@ -32,6 +32,25 @@ bool rasterApplies(QPainter& p) {
            p.compositionMode() == QPainter::CompositionMode_SourceOver && !p.testRenderHint(QPainter::Antialiasing);
 }
 
+// Calls visit(x, y, joined) for every point of a series that is not a gap, with the top-left corner of its
+// square in twips; joined tells that the point before it was drawn too, so a segment leads to this one.
+template <typename Visit>
+void forEachPoint(const QList<double>& values, const ChartGeometry& g, Visit visit) {
+    const int n = static_cast<int>(values.size());
+    bool joined = false;
+    for (int j = 0; j < n; ++j) {
+        const double v = values[j];
+        if (ChartScale::isGap(v)) {
+            joined = false;
+            continue;
+        }
+        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j) - PointHalf);
+        const double y = ChartScale::valueY(g.top, g.bottom, g.axis, v) - PointHalf;
+        visit(x, y, joined);
+        joined = true;
+    }
+}
+
 } // namespace
 
 ChartRenderer::ChartRenderer(QPainter& painter, double twipsPerPixel, const QPalette& palette, LabelCache* labels)
@@ -160,18 +179,9 @@ void ChartRenderer::rasterSeriesLine(const QList<double>& values, const ChartGeo
     const double sy = m_toDevice.m22();
     const double dx = m_toDevice.dx();
     const double dy = m_toDevice.dy();
-    const int n = static_cast<int>(values.size());
-    bool joined = false;
     std::int64_t previousX = 0;
     std::int64_t previousY = 0;
-    for (int j = 0; j < n; ++j) {
-        const double v = values[j];
-        if (ChartScale::isGap(v)) {
-            joined = false;
-            continue;
-        }
-        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j) - PointHalf);
-        const double y = ChartScale::valueY(g.top, g.bottom, g.axis, v) - PointHalf;
+    forEachPoint(values, g, [&](double x, double y, bool joined) {
         if (plotPoints) {
             // As fillRect and the painter's mapping of it: at least a pixel, then scaled.
             const double left = x / m_tpp;
@@ -190,8 +200,7 @@ void ChartRenderer::rasterSeriesLine(const QList<double>& values, const ChartGeo
             m_raster->line(previousX, previousY, centreX, centreY);
         previousX = centreX;
         previousY = centreY;
-        joined = true;
-    }
+    });
 }
 
 QColor ChartRenderer::colour(std::int32_t stored) const {
@@ -325,23 +334,13 @@ ChartGeometry ChartRenderer::drawPlot(ChartProperties& props, const SeriesSlots&
 
 LinePlot ChartRenderer::linePlot(const QList<double>& values, const ChartGeometry& g) {
     LinePlot plot;
-    const int n = static_cast<int>(values.size());
-    bool joined = false;
     QPointF previous;
-    for (int j = 0; j < n; ++j) {
-        const double v = values[j];
-        if (ChartScale::isGap(v)) {
-            joined = false;
-            continue;
-        }
-        const double x = roundEven(ChartScale::pointX(g.left, g.right, n, j) - PointHalf);
-        const double y = ChartScale::valueY(g.top, g.bottom, g.axis, v) - PointHalf;
+    forEachPoint(values, g, [&](double x, double y, bool joined) {
         plot.points.append(QPointF(x, y));
         const QPointF centre(x + PointHalf, y + PointHalf);
         if (joined)
             plot.segments.append(QLineF(previous, centre));
         previous = centre;
-        joined = true;
-    }
+    });
     return plot;
 }
